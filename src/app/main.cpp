@@ -1,0 +1,19 @@
+#include "tnorvale.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QStyleFactory>
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    // Style and icon come first, so that the dialog is built under them.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/norvale.png")));
+
+    auto *dialog = new TNorvale;
+    dialog->show();
+    const int result = QApplication::exec();
+    delete dialog;
+    return result;
+}

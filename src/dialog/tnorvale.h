@@ -1,0 +1,78 @@
+#ifndef NORVALE_TNORVALE_H
+#define NORVALE_TNORVALE_H
+
+#include <QDialog>
+
+class QCloseEvent;
+class QDoubleValidator;
+class QFont;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QSettings;
+
+// The thermal compensation dialog: five inputs, two results, the unit
+// choice, and the settings that keep them between runs.
+class TNorvale : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TNorvale(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~TNorvale() override;
+
+    // Escape ends the dialog through the same close as the window's close
+    // button, so that what was entered is saved either way.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void Display_Metric(bool metric);
+    void Axis_Temp_Changed();
+    void Axis_CTE_Changed();
+    void Part_Temp_Changed();
+    void Part_CTE_Changed();
+    void Length_Changed();
+
+private:
+    void Open_Settings();
+    void Build_Widgets(const QFont &Emphasis_Font, const QFont &Footer_Font);
+    void Load_Settings();
+    void Build_Validators();
+    void Check_Loaded_Values();
+    void Display_Units(bool metric);
+    void Calculate(bool metric);
+
+    QDoubleValidator *Axis_Temp_Validator;
+    QDoubleValidator *Axis_CTE_Validator;
+    QDoubleValidator *Part_Temp_Validator;
+    QDoubleValidator *Part_CTE_Validator;
+    QDoubleValidator *Nominal_Length_Validator;
+    QLabel *Axis_CTE_Units;
+    QLabel *Axis_Temp_Units;
+    QLabel *Correction_Units;
+    QLabel *Expected_Length_Units;
+    QLabel *Background_Label;
+    QLabel *Nominal_Length_Units;
+    QLabel *Part_CTE_Units;
+    QLabel *Part_Temp_Units;
+    QLineEdit *Axis_CTE_Edit;
+    QLineEdit *Axis_Temp_Edit;
+    QLineEdit *Correction_Edit;
+    QLineEdit *Expected_Length_Edit;
+    QLineEdit *Nominal_Length_Edit;
+    QLineEdit *Part_CTE_Edit;
+    QLineEdit *Part_Temp_Edit;
+    QRadioButton *Imperial_Button;
+    QRadioButton *Metric_Button;
+    QSettings *Settings_File;
+    double Axis_Temp_Value;
+    double Axis_CTE_Value;
+    double Part_Temp_Value;
+    double Part_CTE_Value;
+    double Nominal_Length_Value;
+};
+
+#endif

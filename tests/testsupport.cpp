@@ -1,0 +1,196 @@
+#include "testsupport.h"
+
+#include "tnorvale.h"
+
+#include <QAbstractButton>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QSettings>
+
+#include <cstring>
+
+Fresh_Home::Fresh_Home()
+    : Folder(new QTemporaryDir(QDir::tempPath() + QStringLiteral("/norvale-home-XXXXXX"))),
+      Previous_Home(qgetenv("HOME"))
+{
+    if (!Folder->isValid())
+        qFatal("cannot make a temporary home folder");
+    qputenv("HOME", QFile::encodeName(Folder->path()));
+}
+
+Fresh_Home::~Fresh_Home()
+{
+    qputenv("HOME", Previous_Home);
+}
+
+QString Fresh_Home::Path() const
+{
+    return Folder->path();
+}
+
+QString Fresh_Home::Settings_Folder() const
+{
+    return Folder->path() + QStringLiteral("/.Norvale");
+}
+
+QString Fresh_Home::Runtime_Folder() const
+{
+    const QString path = Folder->path() + QStringLiteral("/runtime");
+    QDir().mkpath(path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+QString Fresh_Home::Settings_Path() const
+{
+    return Settings_Folder() + QStringLiteral("/settings.ini");
+}
+
+namespace {
+
+struct Named_Cell
+{
+    const char *Name;
+    Cell Where;
+};
+
+// The dialog's layout: the picture, the form in the middle, the footer.
+const Named_Cell Cells[] = {
+    {"Background_Label", {false, 0, 0}},
+    {"Units_Caption", {true, 0, 0}},
+    {"Metric_Button", {true, 0, 1}},
+    {"Imperial_Button", {true, 1, 1}},
+    {"Units_Separator", {true, 2, 0}},
+    {"Axis_Temp_Caption", {true, 3, 0}},
+    {"Axis_Temp_Edit", {true, 3, 1}},
+    {"Axis_Temp_Units", {true, 3, 2}},
+    {"Axis_CTE_Caption", {true, 4, 0}},
+    {"Axis_CTE_Edit", {true, 4, 1}},
+    {"Axis_CTE_Units", {true, 4, 2}},
+    {"Part_Temp_Caption", {true, 5, 0}},
+    {"Part_Temp_Edit", {true, 5, 1}},
+    {"Part_Temp_Units", {true, 5, 2}},
+    {"Part_CTE_Caption", {true, 6, 0}},
+    {"Part_CTE_Edit", {true, 6, 1}},
+    {"Part_CTE_Units", {true, 6, 2}},
+    {"Inputs_Separator", {true, 7, 0}},
+    {"Nominal_Length_Caption", {true, 8, 0}},
+    {"Nominal_Length_Edit", {true, 8, 1}},
+    {"Nominal_Length_Units", {true, 8, 2}},
+    {"Correction_Caption", {true, 9, 0}},
+    {"Correction_Edit", {true, 9, 1}},
+    {"Correction_Units", {true, 9, 2}},
+    {"Expected_Length_Caption", {true, 10, 0}},
+    {"Expected_Length_Edit", {true, 10, 1}},
+    {"Expected_Length_Units", {true, 10, 2}},
+    {"Results_Separator", {true, 11, 0}},
+    {"Upper_Info_Spacer", {true, 12, 0}},
+    {"Information_Label", {true, 13, 0}},
+    {"Lower_Info_Spacer", {true, 14, 0}},
+    {"Inner_Grid", {false, 0, 1}},
+    {"Right_Spacer", {false, 0, 2}},
+    {"Footer_Label", {false, 1, 0}},
+};
+
+} // namespace
+
+Cell Cell_Of(const char *name)
+{
+    for (const Named_Cell &cell : Cells) {
+        if (std::strcmp(cell.Name, name) == 0)
+            return cell.Where;
+    }
+    qFatal("no dialog item is named %s", name);
+    return {};
+}
+
+QLayoutItem *Item_At(const TNorvale &dialog, const char *name)
+{
+    auto *outer = qobject_cast<QGridLayout *>(dialog.layout());
+    if (!outer)
+        return nullptr;
+    const Cell cell = Cell_Of(name);
+    QGridLayout *grid = outer;
+    if (cell.Inner) {
+        QLayoutItem *inner = outer->itemAtPosition(0, 1);
+        grid = inner ? qobject_cast<QGridLayout *>(inner->layout()) : nullptr;
+        if (!grid)
+            return nullptr;
+    }
+    return grid->itemAtPosition(cell.Row, cell.Column);
+}
+
+QWidget *Widget_At(const TNorvale &dialog, const char *name)
+{
+    QLayoutItem *item = Item_At(dialog, name);
+    return item ? item->widget() : nullptr;
+}
+
+QLineEdit *Edit_At(const TNorvale &dialog, const char *name)
+{
+    auto *edit = qobject_cast<QLineEdit *>(Widget_At(dialog, name));
+    if (!edit)
+        qFatal("%s is not a line edit in its cell", name);
+    return edit;
+}
+
+void Click(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+void Type_Without_Commit(QLineEdit *edit, const QString &text)
+{
+    Click(edit);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Delete);
+    else
+        Type_Text(edit, text);
+}
+
+void Type_Text(QWidget *widget, const QString &text)
+{
+    for (const QChar character : text) {
+        if (character.unicode() < 0x80)
+            QTest::keyClick(widget, character.toLatin1());
+        else // beyond what QTest maps to keys: a key press that carries the text
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character),
+                                Qt::NoModifier);
+    }
+}
+
+void Type_Into(QLineEdit *edit, const QString &text)
+{
+    Type_Without_Commit(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+bool Show_Active(TNorvale &dialog)
+{
+    dialog.show();
+    return QTest::qWaitForWindowActive(&dialog);
+}
+
+QString Settings_Value(const QString &path, const QString &key)
+{
+    QSettings settings(path, QSettings::IniFormat);
+    return settings.value(key).toString();
+}
+
+void Write_Settings(const QString &path, const QVariantMap &values)
+{
+    QSettings settings(path, QSettings::IniFormat);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        settings.setValue(it.key(), it.value());
+    settings.sync();
+}
+
+QVector<double> Saved_Values(TNorvale &dialog, const QString &settings_path)
+{
+    dialog.close();
+    QVector<double> values;
+    for (const char *key : {"Axis_Temp", "Axis_CTE", "Part_Temp", "Part_CTE", "Nominal_Length"})
+        values.append(Settings_Value(settings_path, QString::fromLatin1(key)).toDouble());
+    return values;
+}

@@ -1,0 +1,80 @@
+#ifndef NORVALE_TESTSUPPORT_H
+#define NORVALE_TESTSUPPORT_H
+
+#include <QApplication>
+#include <QString>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+class QLayoutItem;
+class QLineEdit;
+class QWidget;
+class TNorvale;
+
+// A fresh, empty home folder for as long as the object lives. HOME is read
+// by the dialog each time it starts, so every case gets its own.
+class Fresh_Home
+{
+public:
+    Fresh_Home();
+    ~Fresh_Home();
+    QString Path() const;
+    QString Settings_Folder() const;
+    QString Settings_Path() const;
+    // A private folder for Qt's runtime files, inside this home.
+    QString Runtime_Folder() const;
+
+private:
+    std::unique_ptr<QTemporaryDir> Folder;
+    QByteArray Previous_Home;
+};
+
+// Where each dialog item stands: the widgets have no object names, so the
+// tests find them by their cell in the two grids.
+struct Cell
+{
+    bool Inner;
+    int Row;
+    int Column;
+};
+Cell Cell_Of(const char *name);
+QLayoutItem *Item_At(const TNorvale &dialog, const char *name);
+QWidget *Widget_At(const TNorvale &dialog, const char *name);
+QLineEdit *Edit_At(const TNorvale &dialog, const char *name);
+
+// What a user does: click into a field, select what it holds, type the new
+// text and press Return.
+void Type_Into(QLineEdit *edit, const QString &text);
+// Click into a field and type, without committing.
+void Type_Without_Commit(QLineEdit *edit, const QString &text);
+// Key presses for each character of the text, as typed.
+void Type_Text(QWidget *widget, const QString &text);
+// A left click in the middle of a widget.
+void Click(QWidget *widget);
+
+// Shows the dialog and waits until it has the keyboard focus.
+bool Show_Active(TNorvale &dialog);
+
+// A value in the settings file, as text.
+QString Settings_Value(const QString &path, const QString &key);
+// Writes the given keys to the settings file, as a previous run would.
+void Write_Settings(const QString &path, const QVariantMap &values);
+// The five values the dialog holds, as its close saves them.
+QVector<double> Saved_Values(TNorvale &dialog, const QString &settings_path);
+
+#define NORVALE_TEST_MAIN(TestObject)                                                  \
+    int main(int argc, char **argv)                                                    \
+    {                                                                                  \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                            \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                   \
+        Fresh_Home process_home;                                                       \
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(process_home.Runtime_Folder()));  \
+        QApplication application(argc, argv);                                          \
+        QApplication::setStyle(QStringLiteral("fusion"));                              \
+        TestObject test_object;                                                        \
+        return QTest::qExec(&test_object, argc, argv);                                 \
+    }
+
+#endif
