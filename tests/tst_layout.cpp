@@ -1,4 +1,367 @@
+// What the user sees of the dialog: every item in its cell, fonts, texts,
+// tab order and how the layout follows a resize.
 #include "testsupport.h"
-class Test_X : public QObject { Q_OBJECT };
-NORVALE_TEST_MAIN(Test_X)
+
+#include "tnorvale.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpacerItem>
+
+namespace {
+
+enum Font_Kind { No_Font, Default_Font, Emphasis, Footer };
+
+QGridLayout *Grid_Of(const TNorvale &dialog, bool inner)
+{
+    auto *outer = qobject_cast<QGridLayout *>(dialog.layout());
+    return inner ? qobject_cast<QGridLayout *>(outer->itemAtPosition(0, 1)->layout()) : outer;
+}
+
+const char *const Information_Text =
+    "<html><head/><body><p><span style=\" font-weight:600;\">Information:</span>  This utility "
+    "calculates the expected measurement length from a nominal length knowing the temperature of "
+    "the CMM axis and part and the expansion coefficient of the CMM axis and part.</p></body></html>";
+
+} // namespace
+
+class Test_Layout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void Layout_Table_data();
+    void Layout_Table();
+    void Grid_Sizes();
+    void Window_Texts();
+    void Start_Size();
+    void Tab_Order();
+    void Radio_Buttons_Exclusive();
+    void Taller_data();
+    void Taller();
+    void Wider();
+    void Minimum_Size();
+    void Switch_Keeps_Captions();
+
+private:
+    std::unique_ptr<Fresh_Home> Home;
+};
+
+void Test_Layout::init()
+{
+    Home.reset(new Fresh_Home);
+}
+
+void Test_Layout::cleanup()
+{
+    Home.reset();
+}
+
+void Test_Layout::Layout_Table_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("row_span");
+    QTest::addColumn<int>("column_span");
+    QTest::addColumn<int>("font");
+    QTest::addColumn<QString>("text");
+
+    const QString none; // text written later, by the unit display
+    auto row = [](const char *name, const char *type, int row_span, int column_span, Font_Kind font,
+                  const QString &text) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(type) << row_span
+                            << column_span << int(font) << text;
+    };
+    row("Background_Label", "QLabel", 1, 1, Default_Font, QString(""));
+    row("Units_Caption", "QLabel", 1, 1, Default_Font, "Units:");
+    row("Metric_Button", "QRadioButton", 1, 1, Default_Font, "Metric");
+    row("Imperial_Button", "QRadioButton", 1, 1, Default_Font, "Imperial");
+    row("Units_Separator", "QFrame", 1, 3, No_Font, none);
+    row("Axis_Temp_Caption", "QLabel", 1, 1, Default_Font, "Axis Temperature:");
+    row("Axis_Temp_Edit", "QLineEdit", 1, 1, Default_Font, none);
+    row("Axis_Temp_Units", "QLabel", 1, 1, Default_Font, none);
+    row("Axis_CTE_Caption", "QLabel", 1, 1, Default_Font, "Axis Expansion Coefficient");
+    row("Axis_CTE_Edit", "QLineEdit", 1, 1, Default_Font, none);
+    row("Axis_CTE_Units", "QLabel", 1, 1, Default_Font, none);
+    row("Part_Temp_Caption", "QLabel", 1, 1, Default_Font, "Part Temperature:");
+    row("Part_Temp_Edit", "QLineEdit", 1, 1, Default_Font, none);
+    row("Part_Temp_Units", "QLabel", 1, 1, Default_Font, none);
+    row("Part_CTE_Caption", "QLabel", 1, 1, Default_Font, "Part Expansion Coefficient:");
+    row("Part_CTE_Edit", "QLineEdit", 1, 1, Default_Font, none);
+    row("Part_CTE_Units", "QLabel", 1, 1, Default_Font, none);
+    row("Inputs_Separator", "QFrame", 1, 3, No_Font, none);
+    row("Nominal_Length_Caption", "QLabel", 1, 1, Emphasis, "Nominal Measurement Length:");
+    row("Nominal_Length_Edit", "QLineEdit", 1, 1, Emphasis, none);
+    row("Nominal_Length_Units", "QLabel", 1, 1, Emphasis, none);
+    row("Correction_Caption", "QLabel", 1, 1, Emphasis, "Correction:");
+    row("Correction_Edit", "QLineEdit", 1, 1, Emphasis, none);
+    row("Correction_Units", "QLabel", 1, 1, Emphasis, none);
+    row("Expected_Length_Caption", "QLabel", 1, 1, Emphasis, "Expected Measurement Length:");
+    row("Expected_Length_Edit", "QLineEdit", 1, 1, Emphasis, none);
+    row("Expected_Length_Units", "QLabel", 1, 1, Emphasis, none);
+    row("Results_Separator", "QFrame", 1, 3, No_Font, none);
+    row("Upper_Info_Spacer", "spacer Minimum Expanding", 1, 3, No_Font, none);
+    row("Information_Label", "QLabel", 1, 3, Default_Font, QString::fromLatin1(Information_Text));
+    row("Lower_Info_Spacer", "spacer Minimum Expanding", 1, 3, No_Font, none);
+    row("Inner_Grid", "QGridLayout", 1, 1, No_Font, none);
+    row("Right_Spacer", "spacer Expanding Minimum", 1, 1, No_Font, none);
+    row("Footer_Label", "QLabel", 1, 3, Footer, QString());
+}
+
+void Test_Layout::Layout_Table()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, type);
+    QFETCH(int, row_span);
+    QFETCH(int, column_span);
+    QFETCH(int, font);
+    QFETCH(QString, text);
+
+    TNorvale dialog;
+    const QByteArray item_name = name.toLatin1();
+    const Cell cell = Cell_Of(item_name.constData());
+    QGridLayout *grid = Grid_Of(dialog, cell.Inner);
+    QLayoutItem *item = grid->itemAtPosition(cell.Row, cell.Column);
+    QVERIFY(item);
+
+    int row = -1, column = -1, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(item), &row, &column, &rows, &columns);
+    QCOMPARE(row, cell.Row);
+    QCOMPARE(column, cell.Column);
+    QCOMPARE(rows, row_span);
+    QCOMPARE(columns, column_span);
+    // Items are placed with no alignment: each fills its cell.
+    QCOMPARE(int(item->alignment()), 0);
+
+    if (type.startsWith("spacer")) {
+        QSpacerItem *spacer = item->spacerItem();
+        QVERIFY(spacer);
+        const QStringList policies = type.split(' ');
+        auto policy_name = [](QSizePolicy::Policy policy) {
+            return QString(policy == QSizePolicy::Expanding ? "Expanding" : policy == QSizePolicy::Minimum ? "Minimum" : "other");
+        };
+        QCOMPARE(policy_name(spacer->sizePolicy().horizontalPolicy()), policies.at(1));
+        QCOMPARE(policy_name(spacer->sizePolicy().verticalPolicy()), policies.at(2));
+        QCOMPARE(spacer->sizeHint(), QSize(0, 0));
+        return;
+    }
+    if (type == "QGridLayout") {
+        QVERIFY(qobject_cast<QGridLayout *>(item->layout()));
+        return;
+    }
+
+    QWidget *widget = item->widget();
+    QVERIFY(widget);
+    QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), type);
+    QCOMPARE(widget->parentWidget(), &dialog);
+    QVERIFY(widget->objectName().isEmpty());
+
+    switch (Font_Kind(font)) {
+    case Emphasis:
+        QCOMPARE(widget->font().stretch(), 105);
+        QCOMPARE(widget->font().weight(), 57);
+        QCOMPARE(widget->font().pointSize(), QApplication::font().pointSize());
+        QVERIFY(!widget->font().italic());
+        break;
+    case Footer:
+        QCOMPARE(widget->font().pointSize(), 8);
+        QVERIFY(widget->font().italic());
+        QCOMPARE(widget->font().weight(), QApplication::font().weight());
+        break;
+    case Default_Font:
+        QCOMPARE(widget->font(), QApplication::font());
+        break;
+    case No_Font:
+        break;
+    }
+
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        if (!text.isNull())
+            QCOMPARE(label->text(), text);
+    } else if (auto *button = qobject_cast<QRadioButton *>(widget)) {
+        QCOMPARE(button->text(), text);
+    } else if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+        QCOMPARE(int(edit->alignment()), int(Qt::AlignCenter));
+        QCOMPARE(edit->isReadOnly(), name == "Correction_Edit" || name == "Expected_Length_Edit");
+    } else if (auto *line = qobject_cast<QFrame *>(widget)) {
+        QCOMPARE(line->frameShape(), QFrame::HLine);
+        QCOMPARE(line->frameShadow(), QFrame::Sunken);
+    }
+}
+
+void Test_Layout::Grid_Sizes()
+{
+    TNorvale dialog;
+    QCOMPARE(Grid_Of(dialog, false)->rowCount(), 2);
+    QCOMPARE(Grid_Of(dialog, false)->columnCount(), 3);
+    QCOMPARE(Grid_Of(dialog, true)->rowCount(), 15);
+    QCOMPARE(Grid_Of(dialog, true)->columnCount(), 3);
+    // The cells that stay empty.
+    QVERIFY(!Grid_Of(dialog, true)->itemAtPosition(0, 2));
+    QVERIFY(!Grid_Of(dialog, true)->itemAtPosition(1, 0));
+    QVERIFY(!Grid_Of(dialog, true)->itemAtPosition(1, 2));
+    QCOMPARE(Grid_Of(dialog, false)->count(), 4);
+    QCOMPARE(Grid_Of(dialog, true)->count(), 30);
+    QCOMPARE(dialog.findChildren<QRadioButton *>().size(), 2);
+}
+
+void Test_Layout::Window_Texts()
+{
+    TNorvale dialog;
+    QCOMPARE(dialog.windowTitle(), QString("Norvale Version 1.0"));
+    auto *information = qobject_cast<QLabel *>(Widget_At(dialog, "Information_Label"));
+    QCOMPARE(information->text().size(), 275);
+    QVERIFY(information->wordWrap());
+    QCOMPARE(information->textFormat(), Qt::AutoText);
+
+    auto *footer = qobject_cast<QLabel *>(Widget_At(dialog, "Footer_Label"));
+    QVERIFY(!footer->text().isEmpty());
+    QVERIFY(!footer->text().contains('\n'));
+    QVERIFY(footer->text().contains(".example"));
+
+    auto *background = qobject_cast<QLabel *>(Widget_At(dialog, "Background_Label"));
+    QCOMPARE(background->minimumSize(), QSize(359, 504));
+    QCOMPARE(int(background->alignment()), int(Qt::AlignLeft | Qt::AlignTop));
+#if QT_VERSION >= QT_VERSION_CHECK(5, 15, 0)
+    const QPixmap picture = background->pixmap(Qt::ReturnByValue);
+#else
+    const QPixmap picture = *background->pixmap();
+#endif
+    QCOMPARE(picture.size(), QSize(359, 504));
+}
+
+void Test_Layout::Start_Size()
+{
+    TNorvale dialog;
+    QCOMPARE(dialog.size(), QSize(851, 585));
+}
+
+void Test_Layout::Tab_Order()
+{
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    const QStringList chain{"Metric_Button",  "Imperial_Button",     "Axis_Temp_Edit",
+                            "Axis_CTE_Edit",  "Part_Temp_Edit",      "Part_CTE_Edit",
+                            "Nominal_Length_Edit", "Correction_Edit", "Expected_Length_Edit"};
+    // The focus chain as set...
+    QWidget *widget = Widget_At(dialog, "Metric_Button");
+    for (int i = 1; i < chain.size(); ++i) {
+        do
+            widget = widget->nextInFocusChain();
+        while (widget->focusPolicy() == Qt::NoFocus);
+        QVERIFY2(widget == Widget_At(dialog, qPrintable(chain.at(i))), qPrintable(chain.at(i)));
+    }
+    // ...and as Tab walks it. Of the two radio buttons only the checked one
+    // takes Tab; the read-only results are reached too.
+    Click(Widget_At(dialog, "Metric_Button"));
+    QCOMPARE(QApplication::focusWidget(), Widget_At(dialog, "Metric_Button"));
+    for (int i = 2; i < chain.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Widget_At(dialog, qPrintable(chain.at(i))));
+    }
+}
+
+void Test_Layout::Radio_Buttons_Exclusive()
+{
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    auto *metric = qobject_cast<QRadioButton *>(Widget_At(dialog, "Metric_Button"));
+    auto *imperial = qobject_cast<QRadioButton *>(Widget_At(dialog, "Imperial_Button"));
+    QVERIFY(metric->isChecked() && !imperial->isChecked());
+    Click(imperial);
+    QVERIFY(!metric->isChecked() && imperial->isChecked());
+    Click(metric);
+    QVERIFY(metric->isChecked() && !imperial->isChecked());
+}
+
+void Test_Layout::Taller_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::newRow("585") << 585;
+    QTest::newRow("800") << 800;
+    QTest::newRow("1200") << 1200;
+}
+
+void Test_Layout::Taller()
+{
+    QFETCH(int, height);
+
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    const int footer_height = Widget_At(dialog, "Footer_Label")->height();
+    const int field_height = Widget_At(dialog, "Axis_Temp_Edit")->height();
+    dialog.resize(851, height);
+    dialog.layout()->activate();
+
+    QWidget *footer = Widget_At(dialog, "Footer_Label");
+    QCOMPARE(footer->height(), footer_height);
+    QCOMPARE(Widget_At(dialog, "Axis_Temp_Edit")->height(), field_height);
+    // The footer stays at the bottom, the picture row takes the rest.
+    QVERIFY(dialog.height() - footer->geometry().bottom() < 30);
+    const QRect upper = Item_At(dialog, "Upper_Info_Spacer")->geometry();
+    const QRect lower = Item_At(dialog, "Lower_Info_Spacer")->geometry();
+    QVERIFY2(qAbs(upper.height() - lower.height()) <= 1,
+             qPrintable(QString("%1 / %2").arg(upper.height()).arg(lower.height())));
+    QVERIFY(upper.height() > 0);
+    QVERIFY(Widget_At(dialog, "Information_Label")->geometry().top() >= upper.bottom());
+}
+
+void Test_Layout::Wider()
+{
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    QWidget *background = Widget_At(dialog, "Background_Label");
+    const QRect picture = background->geometry();
+    const int spacer_width = Item_At(dialog, "Right_Spacer")->geometry().width();
+    dialog.resize(1451, 585);
+    dialog.layout()->activate();
+
+    QCOMPARE(background->geometry(), picture);
+    // The picture keeps its place and width; the space opens to the right of
+    // the form.
+    QVERIFY(Item_At(dialog, "Right_Spacer")->geometry().width() > spacer_width + 200);
+    QVERIFY(Item_At(dialog, "Right_Spacer")->geometry().left() > Item_At(dialog, "Inner_Grid")->geometry().right());
+    QCOMPARE(Widget_At(dialog, "Units_Separator")->width(), Item_At(dialog, "Inner_Grid")->geometry().width());
+}
+
+void Test_Layout::Minimum_Size()
+{
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    dialog.resize(10, 10);
+    dialog.layout()->activate();
+    const int form_width = Item_At(dialog, "Inner_Grid")->minimumSize().width();
+    const int footer_height = Widget_At(dialog, "Footer_Label")->minimumSizeHint().height();
+    QVERIFY(dialog.width() >= 359 + form_width);
+    QVERIFY(dialog.height() >= 504 + footer_height);
+    QVERIFY(Widget_At(dialog, "Background_Label")->width() >= 359);
+    QVERIFY(Widget_At(dialog, "Background_Label")->height() >= 504);
+}
+
+void Test_Layout::Switch_Keeps_Captions()
+{
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    QStringList before;
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        before << label->text();
+    Click(Widget_At(dialog, "Imperial_Button"));
+    QStringList after;
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        after << label->text();
+    int changed = 0;
+    for (int i = 0; i < before.size(); ++i)
+        changed += before.at(i) != after.at(i);
+    // Only the seven unit suffixes change.
+    QCOMPARE(changed, 7);
+    QCOMPARE(qobject_cast<QLabel *>(Widget_At(dialog, "Units_Caption"))->text(), QString("Units:"));
+}
+
+NORVALE_TEST_MAIN(Test_Layout)
 #include "tst_layout.moc"

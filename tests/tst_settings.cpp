@@ -1,4 +1,372 @@
+// The unit choice and the five values kept between runs in
+// ~/.Norvale/settings.ini.
 #include "testsupport.h"
-class Test_X : public QObject { Q_OBJECT };
-NORVALE_TEST_MAIN(Test_X)
+
+#include "tnorvale.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <random>
+
+namespace {
+
+const char *const Inputs[] = {"Axis_Temp_Edit", "Axis_CTE_Edit", "Part_Temp_Edit", "Part_CTE_Edit",
+                              "Nominal_Length_Edit"};
+
+QStringList Input_Texts(const TNorvale &dialog)
+{
+    QStringList texts;
+    for (const char *name : Inputs)
+        texts << Edit_At(dialog, name)->text();
+    return texts;
+}
+
+bool Metric_Checked(const TNorvale &dialog)
+{
+    return qobject_cast<QRadioButton *>(Widget_At(dialog, "Metric_Button"))->isChecked();
+}
+
+bool Imperial_Checked(const TNorvale &dialog)
+{
+    return qobject_cast<QRadioButton *>(Widget_At(dialog, "Imperial_Button"))->isChecked();
+}
+
+void Write_File(const QString &path, const QByteArray &contents)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(contents);
+}
+
+QStringList Entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+const QStringList Defaults{"20.00", "10.0", "20.00", "11.5", "1000.000"};
+
+} // namespace
+
+class Test_Settings : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void First_Start();
+    void Imperial_Run_Saved_In_Metric();
+    void Loaded_Values_data();
+    void Loaded_Values();
+    void Unit_Choice_Loaded_data();
+    void Unit_Choice_Loaded();
+    void File_In_Place_Of_Folder();
+    void Uncommitted_Text_Not_Saved();
+    void Exact_Round_Trip_data();
+    void Exact_Round_Trip();
+    void Every_Way_Of_Closing_Saves_data();
+    void Every_Way_Of_Closing_Saves();
+    void Bad_Files_data();
+    void Bad_Files();
+
+private:
+    std::unique_ptr<Fresh_Home> Home;
+};
+
+void Test_Settings::init()
+{
+    Home.reset(new Fresh_Home);
+}
+
+void Test_Settings::cleanup()
+{
+    Home.reset();
+}
+
+void Test_Settings::First_Start()
+{
+    QVERIFY(!QFileInfo::exists(Home->Settings_Folder()));
+    TNorvale dialog;
+    QVERIFY(QFileInfo(Home->Settings_Folder()).isDir());
+    QVERIFY(!QFileInfo::exists(Home->Settings_Path()));
+    QVERIFY(Metric_Checked(dialog) && !Imperial_Checked(dialog));
+    QCOMPARE(Input_Texts(dialog), Defaults);
+
+    QVERIFY(Show_Active(dialog));
+    dialog.close();
+    QVERIFY(QFileInfo::exists(Home->Settings_Path()));
+    QCOMPARE(Entries(Home->Path()), QStringList{".Norvale"});
+    QCOMPARE(Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
+
+    QSettings saved(Home->Settings_Path(), QSettings::IniFormat);
+    QCOMPARE(saved.childGroups(), QStringList());
+    QCOMPARE(saved.allKeys().size(), 6);
+    QCOMPARE(saved.value("Units_Metric").toString(), QString("true"));
+    QCOMPARE(saved.value("Axis_Temp").toString(), QString("20"));
+    QCOMPARE(saved.value("Axis_CTE").toString(), QString("10"));
+    QCOMPARE(saved.value("Part_Temp").toString(), QString("20"));
+    QCOMPARE(saved.value("Part_CTE").toString(), QString("11.5"));
+    QCOMPARE(saved.value("Nominal_Length").toString(), QString("1000"));
+}
+
+void Test_Settings::Imperial_Run_Saved_In_Metric()
+{
+    QStringList shown;
+    {
+        TNorvale dialog;
+        QVERIFY(Show_Active(dialog));
+        Click(Widget_At(dialog, "Imperial_Button"));
+        Type_Into(Edit_At(dialog, "Axis_Temp_Edit"), "70.00");
+        Type_Into(Edit_At(dialog, "Nominal_Length_Edit"), "40.00000");
+        shown = Input_Texts(dialog);
+        dialog.close();
+    }
+    QCOMPARE(Settings_Value(Home->Settings_Path(), "Units_Metric"), QString("false"));
+    QCOMPARE(Settings_Value(Home->Settings_Path(), "Axis_Temp").toDouble(), 190.0 / 9.0);
+    QCOMPARE(Settings_Value(Home->Settings_Path(), "Nominal_Length").toDouble(), 1016.0);
+    QCOMPARE(Settings_Value(Home->Settings_Path(), "Part_CTE").toDouble(), 11.5);
+
+    TNorvale next;
+    QVERIFY(Imperial_Checked(next) && !Metric_Checked(next));
+    QCOMPARE(Input_Texts(next), (QStringList{"70.00", "5.6", "68.00", "6.4", "40.00000"}));
+    QCOMPARE(Input_Texts(next), shown);
+}
+
+void Test_Settings::Loaded_Values_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("in range") << QByteArray("[General]\nAxis_Temp=-99.99\nAxis_CTE=99.99\n"
+                                            "Part_Temp=99.99\nPart_CTE=-99.99\nNominal_Length=99999.999\n")
+                              << QStringList{"-99.99", "100.0", "99.99", "-100.0", "99999.999"};
+    QTest::newRow("above range") << QByteArray("[General]\nAxis_Temp=99.991\nAxis_CTE=100\n"
+                                               "Part_Temp=150\nPart_CTE=100.08\nNominal_Length=100000\n")
+                                 << QStringList{"20.00", "10.0", "20.00", "10.0", "1000.000"};
+    QTest::newRow("below range") << QByteArray("[General]\nAxis_Temp=-100\nAxis_CTE=-99.991\n"
+                                               "Part_Temp=-273.15\nPart_CTE=-1e300\n")
+                                 << QStringList{"20.00", "10.0", "20.00", "10.0", "1000.000"};
+    QTest::newRow("part CTE absent") << QByteArray("[General]\nAxis_Temp=21\n")
+                                     << QStringList{"21.00", "10.0", "20.00", "11.5", "1000.000"};
+    QTest::newRow("imperial 55.5 survives")
+        << QByteArray("[General]\nPart_CTE=99.9\n") << QStringList{"20.00", "10.0", "20.00", "99.9", "1000.000"};
+    QTest::newRow("negative length stays") << QByteArray("[General]\nNominal_Length=-25.5\n")
+                                           << QStringList{"20.00", "10.0", "20.00", "11.5", "-25.500"};
+    QTest::newRow("not numbers") << QByteArray("[General]\nAxis_Temp=abc\nAxis_CTE=\nPart_Temp=1,5\n"
+                                               "Part_CTE=x\nNominal_Length=12mm\n")
+                                 << QStringList{"0.00", "0.0", "0.00", "0.0", "0.000"};
+    QTest::newRow("not finite") << QByteArray("[General]\nAxis_Temp=nan\nAxis_CTE=inf\nPart_Temp=nan\n"
+                                              "Part_CTE=NaN\nNominal_Length=nan\n")
+                                << QStringList{"20.00", "10.0", "20.00", "10.0", "1000.000"};
+    QTest::newRow("infinite length") << QByteArray("[General]\nNominal_Length=-inf\n")
+                                     << QStringList{"20.00", "10.0", "20.00", "11.5", "1000.000"};
+    QTest::newRow("other group ignored") << QByteArray("[Other]\nAxis_Temp=30\n") << Defaults;
+}
+
+void Test_Settings::Loaded_Values()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, shown);
+
+    Write_File(Home->Settings_Path(), file);
+    TNorvale dialog;
+    QVERIFY(Metric_Checked(dialog));
+    QCOMPARE(Input_Texts(dialog), shown);
+    for (const QString &text : Input_Texts(dialog))
+        QVERIFY2(!text.contains("nan", Qt::CaseInsensitive) && !text.contains("inf"), qPrintable(text));
+}
+
+void Test_Settings::Unit_Choice_Loaded_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("metric");
+
+    QTest::newRow("absent") << QByteArray() << true;
+    QTest::newRow("empty") << QByteArray("Units_Metric=\n") << false;
+    QTest::newRow("0") << QByteArray("Units_Metric=0\n") << false;
+    QTest::newRow("false") << QByteArray("Units_Metric=false\n") << false;
+    QTest::newRow("FALSE") << QByteArray("Units_Metric=FALSE\n") << false;
+    QTest::newRow("FaLsE") << QByteArray("Units_Metric=FaLsE\n") << false;
+    QTest::newRow("no") << QByteArray("Units_Metric=no\n") << true;
+    QTest::newRow("1") << QByteArray("Units_Metric=1\n") << true;
+    QTest::newRow("true") << QByteArray("Units_Metric=true\n") << true;
+}
+
+void Test_Settings::Unit_Choice_Loaded()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, metric);
+
+    Write_File(Home->Settings_Path(), "[General]\n" + line);
+    TNorvale dialog;
+    QCOMPARE(Metric_Checked(dialog), metric);
+    QCOMPARE(Imperial_Checked(dialog), !metric);
+    QCOMPARE(Input_Texts(dialog).at(4), QString(metric ? "1000.000" : "39.37008"));
+}
+
+void Test_Settings::File_In_Place_Of_Folder()
+{
+    Write_File(Home->Settings_Folder(), "not a folder");
+    {
+        TNorvale dialog;
+        QCOMPARE(Input_Texts(dialog), Defaults);
+        QVERIFY(Show_Active(dialog));
+        Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "23.5");
+        dialog.close();
+    }
+    const QString fallback = Home->Path() + "/settings.ini";
+    QCOMPARE(Settings_Value(fallback, "Part_Temp"), QString("23.5"));
+    QCOMPARE(Entries(Home->Path()), (QStringList{".Norvale", "settings.ini"}));
+
+    TNorvale next;
+    QCOMPARE(Input_Texts(next).at(2), QString("23.50"));
+}
+
+void Test_Settings::Uncommitted_Text_Not_Saved()
+{
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    Type_Into(Edit_At(dialog, "Axis_CTE_Edit"), "12.5");
+    // An emptied field never finishes its editing, even when left.
+    Type_Without_Commit(Edit_At(dialog, "Part_Temp_Edit"), "");
+    QTest::keyClick(Edit_At(dialog, "Part_Temp_Edit"), Qt::Key_Tab);
+    // Typed, but neither Return nor leaving the field before the close.
+    Type_Without_Commit(Edit_At(dialog, "Axis_CTE_Edit"), "33");
+    dialog.close();
+    QCOMPARE(Settings_Value(Home->Settings_Path(), "Axis_CTE").toDouble(), 12.5);
+    QCOMPARE(Settings_Value(Home->Settings_Path(), "Part_Temp").toDouble(), 20.0);
+}
+
+void Test_Settings::Exact_Round_Trip_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<double>("stored");
+
+    QTest::newRow("70 F") << "70.00" << 190.0 / 9.0;
+    QTest::newRow("-40.01 F") << "-40.01" << (-40.01 - 32.0) * 5.0 / 9.0;
+    QTest::newRow("0.07 F") << "0.07" << (0.07 - 32.0) * 5.0 / 9.0;
+}
+
+void Test_Settings::Exact_Round_Trip()
+{
+    QFETCH(QString, entry);
+    QFETCH(double, stored);
+
+    {
+        TNorvale dialog;
+        QVERIFY(Show_Active(dialog));
+        Click(Widget_At(dialog, "Imperial_Button"));
+        Type_Into(Edit_At(dialog, "Part_Temp_Edit"), entry);
+        dialog.close();
+    }
+    // Two more runs that change nothing: the value comes back bit for bit.
+    for (int run = 0; run < 2; ++run) {
+        TNorvale dialog;
+        QVERIFY(Show_Active(dialog));
+        QCOMPARE(Edit_At(dialog, "Part_Temp_Edit")->text(), entry);
+        QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(2), stored);
+    }
+}
+
+void Test_Settings::Every_Way_Of_Closing_Saves_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("close request") << false;
+    QTest::newRow("Escape") << true;
+}
+
+void Test_Settings::Every_Way_Of_Closing_Saves()
+{
+    QFETCH(bool, escape);
+
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    Click(Widget_At(dialog, "Imperial_Button"));
+    Type_Into(Edit_At(dialog, "Axis_CTE_Edit"), "7.5");
+
+    // Closed from inside the event loop, as in the program: with its last
+    // window gone the loop ends with 0, whichever way it was closed.
+    QTimer::singleShot(0, &dialog, [&dialog, escape] {
+        if (escape)
+            QTest::keyClick(Edit_At(dialog, "Axis_CTE_Edit"), Qt::Key_Escape);
+        else
+            dialog.close();
+    });
+    QTimer give_up;
+    give_up.setSingleShot(true);
+    connect(&give_up, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    give_up.start(10000);
+    QCOMPARE(QApplication::exec(), 0);
+    give_up.stop();
+
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(Settings_Value(Home->Settings_Path(), "Units_Metric"), QString("false"));
+    QCOMPARE(Settings_Value(Home->Settings_Path(), "Axis_CTE").toDouble(), 13.5);
+}
+
+void Test_Settings::Bad_Files_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<bool>("as_folder");
+
+    std::mt19937 random(20261218);
+    QByteArray garbage(64 * 1024, '\0');
+    for (char &byte : garbage)
+        byte = static_cast<char>(random() & 0xff);
+    QByteArray huge("[General]\n");
+    while (huge.size() < 32 * 1024 * 1024)
+        huge += "Padding_" + QByteArray::number(huge.size()) + "=" + QByteArray(200, 'x') + "\n";
+    huge += "Axis_Temp=25\n";
+
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("truncated") << QByteArray("[General]\nUnits_Metric=true\nAxis_Te") << false;
+    QTest::newRow("unterminated section") << QByteArray("[Gener") << false;
+    QTest::newRow("binary garbage") << garbage << false;
+    QTest::newRow("NUL bytes") << QByteArray("[General]\nAxis_Temp=2\0" "5\n", 22) << false;
+    QTest::newRow("huge") << huge << false;
+    QTest::newRow("long line") << QByteArray("[General]\nAxis_Temp=") + QByteArray(4 * 1024 * 1024, '9')
+                               << false;
+    QTest::newRow("unreadable: a folder") << QByteArray() << true;
+}
+
+void Test_Settings::Bad_Files()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, as_folder);
+
+    if (as_folder)
+        QVERIFY(QDir().mkpath(Home->Settings_Path()));
+    else
+        Write_File(Home->Settings_Path(), contents);
+
+    QStringList shown;
+    {
+        TNorvale dialog;
+        QVERIFY(Show_Active(dialog));
+        shown = Input_Texts(dialog);
+        for (const QString &text : shown) {
+            bool number = false;
+            text.toDouble(&number);
+            QVERIFY2(number, qPrintable(text));
+        }
+        Type_Into(Edit_At(dialog, "Nominal_Length_Edit"), "321");
+        dialog.close();
+        QVERIFY(!dialog.isVisible());
+    }
+    QCOMPARE(Entries(Home->Path()), QStringList{".Norvale"});
+    for (const QString &entry : Entries(Home->Settings_Folder()))
+        QVERIFY2(entry.startsWith("settings.ini"), qPrintable(entry));
+
+    // A file that can be written holds the run's values afterwards; one that
+    // cannot leaves the next start on the defaults.
+    TNorvale next;
+    QCOMPARE(Input_Texts(next).at(4), QString(as_folder ? "1000.000" : "321.000"));
+}
+
+NORVALE_TEST_MAIN(Test_Settings)
 #include "tst_settings.moc"

@@ -1,0 +1,20 @@
+# Fails unless the compiled resource collection registers itself with data
+# format version 2 and holds the pictures uncompressed.
+#   cmake -DRESOURCE_BUILD_DIR=<build>/resources -P check_resource_format.cmake
+file(GLOB_RECURSE generated "${RESOURCE_BUILD_DIR}/*/qrc_norvale.cpp")
+list(LENGTH generated count)
+if(NOT count EQUAL 1)
+    message(FATAL_ERROR "expected one generated qrc_norvale.cpp under ${RESOURCE_BUILD_DIR}, found ${count}")
+endif()
+file(READ "${generated}" source)
+string(REGEX MATCHALL "int version = [0-9]+" versions "${source}")
+list(LENGTH versions version_count)
+if(version_count EQUAL 0)
+    message(FATAL_ERROR "no resource format version found in ${generated}")
+endif()
+foreach(version IN LISTS versions)
+    if(NOT version STREQUAL "int version = 2")
+        message(FATAL_ERROR "resource data is registered as '${version}', not version 2")
+    endif()
+endforeach()
+message(STATUS "resource data format version 2 (${version_count} registrations)")
