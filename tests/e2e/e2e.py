@@ -1,0 +1,395 @@
+#!/usr/bin/env python3
+"""End-to-end cases: the real Norvale executable in a real X window (Xvfb,
+with a small window manager to deliver close requests), driven by keyboard
+through xdotool, results read back through the clipboard like a user would,
+and the settings file checked after each close.
+
+    e2e.py --exe build/src/norvale --out build/e2e CASE
+"""
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+TITLE = "Norvale Version 1.0"
+# Tab stops from the checked radio button.
+FIELDS = ["units", "axis_temp", "axis_cte", "part_temp", "part_cte", "length",
+          "correction", "expected"]
+INPUTS = FIELDS[1:6]
+TOOLS = ["Xvfb", "openbox", "xdotool", "xclip", "wmctrl", "import", "convert"]
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+class Session:
+    """One X display with a window manager; everything it starts is ended
+    by process id when it closes."""
+
+    def __init__(self, out_dir):
+        self.out_dir = out_dir
+        self.processes = []
+        self.runtime = tempfile.mkdtemp(prefix="norvale-e2e-run-")
+        os.chmod(self.runtime, 0o700)
+        read_end, write_end = os.pipe()
+        self.xvfb = self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                                "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,))
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n"):
+            if time.monotonic() > deadline or self.xvfb.poll() is not None:
+                raise Failure("cannot get a display: Xvfb did not start (is the xvfb package installed?)")
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise Failure("cannot get a display: Xvfb closed its display pipe")
+            number += chunk
+        os.close(read_end)
+        self.display = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.display, XDG_RUNTIME_DIR=self.runtime)
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.start(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+        self.wait_for(lambda: self.run(["wmctrl", "-m"], check_rc=False).returncode == 0,
+                      "the window manager did not start")
+
+    def start(self, command, **kwargs):
+        process = subprocess.Popen(command, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def run(self, command, check_rc=True, **kwargs):
+        result = subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=30,
+                                **kwargs)
+        if check_rc and result.returncode != 0:
+            raise Failure(f"{' '.join(command)} failed: {result.stderr.strip()}")
+        return result
+
+    @staticmethod
+    def wait_for(predicate, message, seconds=15):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            value = predicate()
+            if value:
+                return value
+            time.sleep(0.05)
+        raise Failure(message)
+
+    def close(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.send_signal(signal.SIGTERM)
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+class Norvale:
+    """The program under test, started as a user would, on one home folder."""
+
+    def __init__(self, session, exe, home, arguments=()):
+        self.session = session
+        self.home = home
+        env = dict(session.env, HOME=home)
+        self.process = session.start([exe, *arguments], env=env, stdout=subprocess.PIPE,
+                                     stderr=subprocess.STDOUT)
+        self.window = session.wait_for(self.find_window, "the Norvale window did not appear")
+        session.run(["xdotool", "windowactivate", "--sync", self.window])
+        session.wait_for(lambda: session.run(["xdotool", "getactivewindow"], check_rc=False)
+                         .stdout.strip() == self.window, "the Norvale window did not take the focus")
+        time.sleep(0.3)
+        self.position = 0  # focus starts on the checked radio button
+
+    def find_window(self):
+        check(self.process.poll() is None, f"Norvale ended early with code {self.process.poll()}")
+        result = self.session.run(["xdotool", "search", "--onlyvisible", "--pid",
+                                   str(self.process.pid), "--name", TITLE], check_rc=False)
+        ids = result.stdout.split()
+        return ids[0] if ids else None
+
+    def keys(self, *names):
+        self.session.run(["xdotool", "key", "--clearmodifiers", "--delay", "40", *names])
+
+    def type(self, text):
+        self.session.run(["xdotool", "type", "--clearmodifiers", "--delay", "40", text])
+
+    def focus(self, field):
+        target = FIELDS.index(field)
+        forward = (target - self.position) % len(FIELDS)
+        backward = len(FIELDS) - forward
+        if forward <= backward:
+            for _ in range(forward):
+                self.keys("Tab")
+        else:
+            for _ in range(backward):
+                self.keys("shift+Tab")
+        self.position = target
+
+    def enter(self, field, text):
+        self.focus(field)
+        self.keys("ctrl+a")
+        self.type(text)
+        self.keys("Return")
+
+    def choose(self, metric):
+        self.focus("units")
+        # Arrow keys move between the two radio buttons and check the one reached.
+        self.keys("Up" if metric else "Down")
+        time.sleep(0.2)
+
+    def copy(self, field):
+        """Tab into the field (which selects its text), copy, read the clipboard."""
+        sentinel = f"<nothing copied {time.monotonic()}>"
+        owner = self.session.start(["xclip", "-selection", "clipboard", "-i"], env=self.session.env,
+                                   stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        owner.communicate(sentinel.encode(), timeout=10)
+        self.session.wait_for(lambda: self.clipboard() == sentinel, "could not reset the clipboard")
+        if FIELDS.index(field) == self.position:
+            self.keys("shift+Tab")
+            self.position = (self.position - 1) % len(FIELDS)
+        self.focus(field)
+        self.keys("ctrl+c")
+        return self.session.wait_for(lambda: (lambda text: text if text != sentinel else None)(
+            self.clipboard()), f"nothing was copied from {field}")
+
+    def clipboard(self):
+        return self.session.run(["xclip", "-o", "-selection", "clipboard"], check_rc=False).stdout
+
+    def read(self, *fields):
+        return [self.copy(field) for field in fields]
+
+    def screenshot(self, path):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        time.sleep(0.3)
+        self.session.run(["import", "-window", self.window, path])
+
+    def geometry(self):
+        out = self.session.run(["xdotool", "getwindowgeometry", "--shell", self.window]).stdout
+        values = dict(line.split("=", 1) for line in out.split())
+        return int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def close_window(self):
+        """The window system's close request, as the title bar's close button sends it."""
+        self.session.run(["wmctrl", "-i", "-c", self.window])
+        return self.wait_exit()
+
+    def press_escape(self):
+        self.keys("Escape")
+        return self.wait_exit()
+
+    def wait_exit(self):
+        try:
+            code = self.process.wait(15)
+        except subprocess.TimeoutExpired:
+            raise Failure("Norvale did not end after being closed")
+        output = self.process.stdout.read().decode(errors="replace")
+        check(code == 0, f"Norvale ended with code {code}: {output}")
+        return code
+
+
+def read_settings(home):
+    path = os.path.join(home, ".Norvale", "settings.ini")
+    check(os.path.isfile(path), f"no settings file at {path}")
+    section, values = None, {}
+    with open(path, encoding="utf-8") as file:
+        for line in file:
+            line = line.strip()
+            if line.startswith("[") and line.endswith("]"):
+                section = line[1:-1]
+            elif "=" in line:
+                key, value = line.split("=", 1)
+                check(section == "General", f"{key} is outside [General]")
+                values[key] = value
+    return values
+
+
+def check_settings(home, metric, values):
+    saved = read_settings(home)
+    check(set(saved) == {"Units_Metric", "Axis_Temp", "Axis_CTE", "Part_Temp", "Part_CTE",
+                         "Nominal_Length"}, f"unexpected keys: {sorted(saved)}")
+    check(saved["Units_Metric"] == ("true" if metric else "false"),
+          f"Units_Metric is {saved['Units_Metric']}")
+    for key, value in values.items():
+        check(float(saved[key]) == value, f"{key} is {saved[key]}, expected {value!r}")
+
+
+def expect(actual, wanted, what):
+    check(actual == wanted, f"{what}: shown {actual}, expected {wanted}")
+
+
+DEFAULTS_METRIC = ["20.00", "10.0", "20.00", "11.5", "1000.000"]
+DEFAULTS_IMPERIAL = ["68.00", "5.6", "68.00", "6.4", "39.37008"]
+DEFAULT_VALUES = {"Axis_Temp": 20.0, "Axis_CTE": 10.0, "Part_Temp": 20.0, "Part_CTE": 11.5,
+                  "Nominal_Length": 1000.0}
+
+
+def case_metric_example(ctx):
+    app = ctx.start()
+    expect(app.geometry(), (851, 585), "window size")
+    expect(app.read(*INPUTS), DEFAULTS_METRIC, "first start")
+    for field, text in zip(INPUTS, ["22.00", "10.0", "18.50", "23.0", "1200.000"]):
+        app.enter(field, text)
+    expect(app.read("correction", "expected"), ["-0.065", "1199.935"], "results")
+    app.screenshot(ctx.shot())
+    app.close_window()
+    values = {"Axis_Temp": 22.0, "Axis_CTE": 10.0, "Part_Temp": 18.5, "Part_CTE": 23.0,
+              "Nominal_Length": 1200.0}
+    check_settings(ctx.home, True, values)
+
+    again = ctx.start()
+    expect(again.read(*INPUTS, "correction", "expected"),
+           ["22.00", "10.0", "18.50", "23.0", "1200.000", "-0.065", "1199.935"], "next start")
+    again.press_escape()
+    check_settings(ctx.home, True, values)
+
+
+def case_imperial_example(ctx):
+    app = ctx.start()
+    app.choose(metric=False)
+    expect(app.read(*INPUTS), DEFAULTS_IMPERIAL, "defaults in imperial")
+    for field, text in zip(INPUTS, ["70.00", "5.6", "74.50", "6.4", "40.00000"]):
+        app.enter(field, text)
+    expect(app.read("correction", "expected"), ["0.00122", "40.00122"], "results")
+    app.screenshot(ctx.shot())
+    app.close_window()
+    check_settings(ctx.home, False, {"Axis_Temp": (70.0 - 32.0) * 5.0 / 9.0, "Axis_CTE": 5.6 * 9.0 / 5.0,
+                                     "Part_Temp": (74.5 - 32.0) * 5.0 / 9.0, "Part_CTE": 6.4 * 9.0 / 5.0,
+                                     "Nominal_Length": 40.0 * 25.4})
+
+    # A start from the saved imperial session shows it as it was left.
+    again = ctx.start()
+    expect(again.read(*INPUTS, "correction", "expected"),
+           ["70.00", "5.6", "74.50", "6.4", "40.00000", "0.00122", "40.00122"], "next start")
+    again.screenshot(ctx.shot("restarted"))
+    again.close_window()
+
+
+def case_switch_and_back(ctx):
+    app = ctx.start()
+    app.choose(metric=False)
+    expect(app.read(*INPUTS, "correction", "expected"),
+           DEFAULTS_IMPERIAL + ["0.00000", "39.37008"], "imperial")
+    app.choose(metric=True)
+    expect(app.read(*INPUTS, "correction", "expected"),
+           DEFAULTS_METRIC + ["0.000", "1000.000"], "back in metric")
+    app.screenshot(ctx.shot())
+    app.close_window()
+    # Moving through the fields stored nothing: the values are as they were.
+    check_settings(ctx.home, True, DEFAULT_VALUES)
+
+
+def case_escape_keeps_entries(ctx):
+    app = ctx.start()
+    app.enter("part_temp", "25")
+    app.enter("length", "500")
+    expect(app.read("correction", "expected"), ["0.029", "500.029"], "results")
+    app.screenshot(ctx.shot())
+    app.press_escape()
+    check_settings(ctx.home, True, dict(DEFAULT_VALUES, Part_Temp=25.0, Nominal_Length=500.0))
+    again = ctx.start()
+    expect(again.read("part_temp", "length"), ["25.00", "500.000"], "next start")
+    again.close_window()
+
+
+def brightness(session, path, x, y):
+    out = session.run(["convert", path, "-crop", f"1x1+{x}+{y}", "-colorspace", "gray",
+                       "-format", "%[fx:int(255*p{0,0}.r)]", "info:"]).stdout
+    return int(out.strip())
+
+
+def case_arguments(ctx):
+    # Qt's own options reach Qt: -reverse lays the window out right to left,
+    # which puts the machine's dark table at the right. Unknown options
+    # change nothing.
+    app = ctx.start("-style", "fusion", "--unknown-option", "value", "-reverse")
+    expect(app.geometry(), (851, 585), "window size")
+    expect(app.read(*INPUTS), DEFAULTS_METRIC, "fields")
+    app.enter("axis_temp", "22.00")
+    expect(app.read("correction", "expected"), ["-0.020", "999.980"], "results")
+    shot = ctx.shot()
+    app.screenshot(shot)
+    check(brightness(ctx.session, shot, 851 - 60, 470) < 60, "-reverse did not mirror the layout")
+    check(brightness(ctx.session, shot, 60, 470) > 180, "-reverse did not mirror the layout")
+    app.close_window()
+    check_settings(ctx.home, True, dict(DEFAULT_VALUES, Axis_Temp=22.0))
+
+    plain = ctx.start("--unknown-option", "value")
+    expect(plain.read(*INPUTS), ["22.00", "10.0", "20.00", "11.5", "1000.000"], "fields")
+    shot = ctx.shot("plain")
+    plain.screenshot(shot)
+    check(brightness(ctx.session, shot, 60, 470) < 60, "the picture is not at the left")
+    plain.close_window()
+
+
+CASES = {name[len("case_"):]: function for name, function in globals().items()
+         if name.startswith("case_")}
+
+
+class Context:
+    def __init__(self, session, exe, out_dir, name):
+        self.session, self.exe, self.out_dir, self.name = session, exe, out_dir, name
+        self.home = tempfile.mkdtemp(prefix="norvale-e2e-home-")
+        self.current = None
+
+    def start(self, *arguments):
+        self.current = Norvale(self.session, self.exe, self.home, arguments)
+        return self.current
+
+    def shot(self, suffix=""):
+        return os.path.join(self.out_dir, "screenshots",
+                            self.name + ("-" + suffix if suffix else "") + ".png")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("case", choices=sorted(CASES))
+    args = parser.parse_args()
+
+    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+    if missing:
+        print(f"e2e: cannot run, missing tools: {' '.join(missing)} (scripts/deps test installs them)",
+              file=sys.stderr)
+        return 1
+    session = None
+    context = None
+    try:
+        session = Session(args.out)
+        context = Context(session, os.path.abspath(args.exe), args.out, args.case)
+        CASES[args.case](context)
+    except Failure as failure:
+        print(f"e2e {args.case}: FAILED: {failure}", file=sys.stderr)
+        if context and context.current and context.current.process.poll() is None:
+            try:
+                shot = context.shot("failed")
+                context.current.screenshot(shot)
+                print(f"e2e {args.case}: the window as it was: {shot}", file=sys.stderr)
+            except Failure:
+                pass
+        return 1
+    finally:
+        if session:
+            session.close()
+        if context:
+            shutil.rmtree(context.home, ignore_errors=True)
+    print(f"e2e {args.case}: passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
