@@ -37,7 +37,8 @@ QString Fresh_Home::Runtime_Folder() const
 {
     const QString path = Folder->path() + QStringLiteral("/runtime");
     QDir().mkpath(path);
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(path,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return path;
 }
 

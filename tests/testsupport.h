@@ -64,17 +64,17 @@ void Write_Settings(const QString &path, const QVariantMap &values);
 // The five values the dialog holds, as its close saves them.
 QVector<double> Saved_Values(TNorvale &dialog, const QString &settings_path);
 
-#define NORVALE_TEST_MAIN(TestObject)                                                  \
-    int main(int argc, char **argv)                                                    \
-    {                                                                                  \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                            \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                                   \
-        Fresh_Home process_home;                                                       \
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(process_home.Runtime_Folder()));  \
-        QApplication application(argc, argv);                                          \
-        QApplication::setStyle(QStringLiteral("fusion"));                              \
-        TestObject test_object;                                                        \
-        return QTest::qExec(&test_object, argc, argv);                                 \
+#define NORVALE_TEST_MAIN(TestObject)                                                              \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                        \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                               \
+        Fresh_Home process_home;                                                                   \
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(process_home.Runtime_Folder()));              \
+        QApplication application(argc, argv);                                                      \
+        QApplication::setStyle(QStringLiteral("fusion"));                                          \
+        TestObject test_object;                                                                    \
+        return QTest::qExec(&test_object, argc, argv);                                             \
     }
 
 #endif

@@ -52,35 +52,36 @@ void Test_Calculation::Results_From_Typed_Entries_data()
     QTest::addColumn<QString>("correction");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("metric example") << true
-                                    << QStringList{"22.00", "10.0", "18.50", "23.0", "1200.000"}
-                                    << "-0.065" << "1199.935";
-    QTest::newRow("imperial example") << false
-                                      << QStringList{"70.00", "5.6", "74.50", "6.4", "40.00000"}
-                                      << "0.00122" << "40.00122";
-    QTest::newRow("metric at reference") << true
-                                         << QStringList{"20.00", "99.9", "20", "0.5", "1234.5"}
-                                         << "0.000" << "1234.500";
-    QTest::newRow("imperial at reference") << false
-                                           << QStringList{"68", "3.3", "68.00", "45", "12.34567"}
-                                           << "0.00000" << "12.34567";
-    QTest::newRow("equal scale and part") << true
-                                          << QStringList{"-37.5", "23.4", "-37.5", "23.4", "555.555"}
-                                          << "0.000" << "555.555";
+    QTest::newRow("metric example")
+        << true << QStringList{"22.00", "10.0", "18.50", "23.0", "1200.000"} << "-0.065"
+        << "1199.935";
+    QTest::newRow("imperial example")
+        << false << QStringList{"70.00", "5.6", "74.50", "6.4", "40.00000"} << "0.00122"
+        << "40.00122";
+    QTest::newRow("metric at reference")
+        << true << QStringList{"20.00", "99.9", "20", "0.5", "1234.5"} << "0.000"
+        << "1234.500";
+    QTest::newRow("imperial at reference")
+        << false << QStringList{"68", "3.3", "68.00", "45", "12.34567"} << "0.00000"
+        << "12.34567";
+    QTest::newRow("equal scale and part")
+        << true << QStringList{"-37.5", "23.4", "-37.5", "23.4", "555.555"} << "0.000"
+        << "555.555";
     QTest::newRow("empty length") << true << QStringList{"35", "10", "5", "23", ""} << "0.000"
                                   << "0.000";
-    QTest::newRow("empty temperatures") << true
-                                        << QStringList{"", "10.0", "", "11.5", "1000.000"}
-                                        << "-0.030" << "999.970";
+    QTest::newRow("empty temperatures")
+        << true << QStringList{"", "10.0", "", "11.5", "1000.000"} << "-0.030"
+        << "999.970";
     QTest::newRow("empty temperatures, imperial")
-        << false << QStringList{"", "5.0", "", "6.0", "100"} << "-0.00680" << "99.99320";
-    QTest::newRow("half-typed minus counts as 0") << true
-                                                  << QStringList{"-", "10.0", "-", "11.5", "1000"}
-                                                  << "-0.030" << "999.970";
+        << false << QStringList{"", "5.0", "", "6.0", "100"} << "-0.00680"
+        << "99.99320";
+    QTest::newRow("half-typed minus counts as 0")
+        << true << QStringList{"-", "10.0", "-", "11.5", "1000"} << "-0.030"
+        << "999.970";
     // A tie at the last decimal: any other order of the steps shows -0.00049.
-    QTest::newRow("order of operations") << false
-                                         << QStringList{"68.00", "4.2", "65.50", "2.2", "90"}
-                                         << "-0.00050" << "89.99950";
+    QTest::newRow("order of operations")
+        << false << QStringList{"68.00", "4.2", "65.50", "2.2", "90"} << "-0.00050"
+        << "89.99950";
 }
 
 void Test_Calculation::Results_From_Typed_Entries()
@@ -151,18 +152,32 @@ void Test_Calculation::Entries_Stored_As_Metric_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<double>("stored");
 
-    QTest::newRow("metric temperature") << true << "Part_Temp_Edit" << "18.50" << "Part_Temp" << 18.5;
-    QTest::newRow("metric length") << true << "Nominal_Length_Edit" << "1200.000" << "Nominal_Length"
-                                   << 1200.0;
-    QTest::newRow("axis 70 F") << false << "Axis_Temp_Edit" << "70.00" << "Axis_Temp" << 190.0 / 9.0;
-    QTest::newRow("part 74.5 F") << false << "Part_Temp_Edit" << "74.50" << "Part_Temp" << 212.5 / 9.0;
-    QTest::newRow("axis CTE 5.6") << false << "Axis_CTE_Edit" << "5.6" << "Axis_CTE" << 10.08;
-    QTest::newRow("part CTE 6.4") << false << "Part_CTE_Edit" << "6.4" << "Part_CTE" << 11.52;
-    QTest::newRow("length 40 in") << false << "Nominal_Length_Edit" << "40.00000" << "Nominal_Length"
-                                  << 1016.0;
-    QTest::newRow("length 39.37008 in") << false << "Nominal_Length_Edit" << "39.37008"
+    QTest::newRow("metric temperature") << true << "Part_Temp_Edit"
+                                        << "18.50"
+                                        << "Part_Temp" << 18.5;
+    QTest::newRow("metric length") << true << "Nominal_Length_Edit"
+                                   << "1200.000"
+                                   << "Nominal_Length" << 1200.0;
+    QTest::newRow("axis 70 F") << false << "Axis_Temp_Edit"
+                               << "70.00"
+                               << "Axis_Temp" << 190.0 / 9.0;
+    QTest::newRow("part 74.5 F") << false << "Part_Temp_Edit"
+                                 << "74.50"
+                                 << "Part_Temp" << 212.5 / 9.0;
+    QTest::newRow("axis CTE 5.6") << false << "Axis_CTE_Edit"
+                                  << "5.6"
+                                  << "Axis_CTE" << 10.08;
+    QTest::newRow("part CTE 6.4") << false << "Part_CTE_Edit"
+                                  << "6.4"
+                                  << "Part_CTE" << 11.52;
+    QTest::newRow("length 40 in") << false << "Nominal_Length_Edit"
+                                  << "40.00000"
+                                  << "Nominal_Length" << 1016.0;
+    QTest::newRow("length 39.37008 in") << false << "Nominal_Length_Edit"
+                                        << "39.37008"
                                         << "Nominal_Length" << 1000.000032;
-    QTest::newRow("length 3999.99999 in") << false << "Nominal_Length_Edit" << "3999.99999"
+    QTest::newRow("length 3999.99999 in") << false << "Nominal_Length_Edit"
+                                          << "3999.99999"
                                           << "Nominal_Length" << 3999.99999 * 25.4;
 }
 

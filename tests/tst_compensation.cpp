@@ -41,8 +41,8 @@ void Test_Compensation::Compensate_Exact_data()
     QTest::addColumn<double>("expected");
 
     // The two worked examples.
-    QTest::newRow("metric example") << 22.0 << 10.0 << 18.5 << 23.0 << 1200.0 << 20.0
-                                    << -0.0654 << 1199.9346;
+    QTest::newRow("metric example")
+        << 22.0 << 10.0 << 18.5 << 23.0 << 1200.0 << 20.0 << -0.0654 << 1199.9346;
     QTest::newRow("imperial example") << 70.0 << 5.6 << 74.5 << 6.4 << 40.0 << 68.0
                                       << 0x1.3ec460ed80a17p-10 << 0x1.40027d88c1db0p+5;
     // At the reference temperature nothing expands, whatever the coefficients.
@@ -54,8 +54,8 @@ void Test_Compensation::Compensate_Exact_data()
     // (-15 x 0) x 23 is -0, and -0 - 0 stays -0.
     QTest::newRow("zero length") << 35.0 << 10.0 << 5.0 << 23.0 << 0.0 << 20.0 << -0.0 << 0.0;
     // Empty temperature fields read as 0 degrees, 20 below the reference.
-    QTest::newRow("temperatures 0") << 0.0 << 10.0 << 0.0 << 11.5 << 1000.0 << 20.0 << -0.03
-                                    << 999.97;
+    QTest::newRow("temperatures 0")
+        << 0.0 << 10.0 << 0.0 << 11.5 << 1000.0 << 20.0 << -0.03 << 999.97;
     // Rows where merging the steps into other forms changes the last bit
     // (values computed independently, one IEEE operation at a time).
     QTest::newRow("order matters 1") << 68.0 << 4.2 << 65.5 << 2.2 << 90.0 << 68.0
@@ -75,7 +75,8 @@ void Test_Compensation::Compensate_Exact()
     QFETCH(double, correction);
     QFETCH(double, expected);
 
-    const Compensation result = Compensate(axis_temp, axis_cte, part_temp, part_cte, length, reference);
+    const Compensation result =
+        Compensate(axis_temp, axis_cte, part_temp, part_cte, length, reference);
     QVERIFY2(Same_Bits(result.Correction, correction),
              qPrintable(QString::number(result.Correction, 'g', 17)));
     QVERIFY2(Same_Bits(result.Expected_Length, expected),
@@ -94,24 +95,30 @@ void Test_Compensation::Shown_Results_data()
     QTest::addColumn<QString>("correction");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("metric example") << 22.0 << 10.0 << 18.5 << 23.0 << 1200.0 << 20.0 << 3
-                                    << "-0.065" << "1199.935";
-    QTest::newRow("imperial example") << 70.0 << 5.6 << 74.5 << 6.4 << 40.0 << 68.0 << 5
-                                      << "0.00122" << "40.00122";
+    QTest::newRow("metric example")
+        << 22.0 << 10.0 << 18.5 << 23.0 << 1200.0 << 20.0 << 3 << "-0.065"
+        << "1199.935";
+    QTest::newRow("imperial example")
+        << 70.0 << 5.6 << 74.5 << 6.4 << 40.0 << 68.0 << 5 << "0.00122"
+        << "40.00122";
     QTest::newRow("zero length") << 35.0 << 10.0 << 5.0 << 23.0 << 0.0 << 20.0 << 3 << "0.000"
                                  << "0.000";
-    QTest::newRow("at reference, imperial") << 68.0 << 5.6 << 68.0 << 99.9 << 39.37008 << 68.0
-                                            << 5 << "0.00000" << "39.37008";
+    QTest::newRow("at reference, imperial")
+        << 68.0 << 5.6 << 68.0 << 99.9 << 39.37008 << 68.0 << 5 << "0.00000"
+        << "39.37008";
     // Each of these lands on a tie at the last decimal; one operation done in
     // another order or merged with another shows the neighbouring digit.
-    QTest::newRow("merged terms") << 68.0 << 4.2 << 65.5 << 2.2 << 90.0 << 68.0 << 5
-                                  << "-0.00050" << "89.99950";
+    QTest::newRow("merged terms") << 68.0 << 4.2 << 65.5 << 2.2 << 90.0 << 68.0 << 5 << "-0.00050"
+                                  << "89.99950";
     QTest::newRow("one division") << 72.0 << 29.4 << 71.5 << 19.7 << 100.0 << 68.0 << 5
-                                  << "-0.00486" << "99.99514";
-    QTest::newRow("length times coefficient") << 68.0 << 17.2 << 66.75 << 20.4 << 50.0 << 68.0
-                                              << 5 << "-0.00128" << "49.99873";
-    QTest::newRow("scaled coefficient") << 68.0 << 23.2 << 65.0 << 17.5 << 6.0 << 68.0 << 5
-                                        << "-0.00032" << "5.99969";
+                                  << "-0.00486"
+                                  << "99.99514";
+    QTest::newRow("length times coefficient")
+        << 68.0 << 17.2 << 66.75 << 20.4 << 50.0 << 68.0 << 5 << "-0.00128"
+        << "49.99873";
+    QTest::newRow("scaled coefficient")
+        << 68.0 << 23.2 << 65.0 << 17.5 << 6.0 << 68.0 << 5 << "-0.00032"
+        << "5.99969";
 }
 
 void Test_Compensation::Shown_Results()
@@ -126,7 +133,8 @@ void Test_Compensation::Shown_Results()
     QFETCH(QString, correction);
     QFETCH(QString, expected);
 
-    const Compensation result = Compensate(axis_temp, axis_cte, part_temp, part_cte, length, reference);
+    const Compensation result =
+        Compensate(axis_temp, axis_cte, part_temp, part_cte, length, reference);
     QCOMPARE(Number_Text(result.Correction, decimals), correction);
     QCOMPARE(Number_Text(result.Expected_Length, decimals), expected);
 }
@@ -159,7 +167,7 @@ void Test_Compensation::Conversions_Exact()
     QFETCH(double, output);
 
     double (*const conversions[])(double) = {
-        Celsius_To_Fahrenheit,  Fahrenheit_To_Celsius,  Metric_CTE_To_Imperial,
+        Celsius_To_Fahrenheit,  Fahrenheit_To_Celsius, Metric_CTE_To_Imperial,
         Imperial_CTE_To_Metric, Millimetres_To_Inches, Inches_To_Millimetres,
     };
     const double result = conversions[conversion](input);

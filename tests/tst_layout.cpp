@@ -24,7 +24,8 @@ QGridLayout *Grid_Of(const TNorvale &dialog, bool inner)
 const char *const Information_Text =
     "<html><head/><body><p><span style=\" font-weight:600;\">Information:</span>  This utility "
     "calculates the expected measurement length from a nominal length knowing the temperature of "
-    "the CMM axis and part and the expansion coefficient of the CMM axis and part.</p></body></html>";
+    "the CMM axis and part and the expansion coefficient of the CMM axis and "
+    "part.</p></body></html>";
 
 } // namespace
 
@@ -144,7 +145,9 @@ void Test_Layout::Layout_Table()
         QVERIFY(spacer);
         const QStringList policies = type.split(' ');
         auto policy_name = [](QSizePolicy::Policy policy) {
-            return QString(policy == QSizePolicy::Expanding ? "Expanding" : policy == QSizePolicy::Minimum ? "Minimum" : "other");
+            return QString(policy == QSizePolicy::Expanding ? "Expanding"
+                           : policy == QSizePolicy::Minimum ? "Minimum"
+                                                            : "other");
         };
         QCOMPARE(policy_name(spacer->sizePolicy().horizontalPolicy()), policies.at(1));
         QCOMPARE(policy_name(spacer->sizePolicy().verticalPolicy()), policies.at(2));
@@ -246,8 +249,8 @@ void Test_Layout::Tab_Order()
 {
     TNorvale dialog;
     QVERIFY(Show_Active(dialog));
-    const QStringList chain{"Metric_Button",  "Imperial_Button",     "Axis_Temp_Edit",
-                            "Axis_CTE_Edit",  "Part_Temp_Edit",      "Part_CTE_Edit",
+    const QStringList chain{"Metric_Button",       "Imperial_Button", "Axis_Temp_Edit",
+                            "Axis_CTE_Edit",       "Part_Temp_Edit",  "Part_CTE_Edit",
                             "Nominal_Length_Edit", "Correction_Edit", "Expected_Length_Edit"};
     // The focus chain as set...
     QWidget *widget = Widget_At(dialog, "Metric_Button");
@@ -326,8 +329,10 @@ void Test_Layout::Wider()
     // The picture keeps its place and width; the space opens to the right of
     // the form.
     QVERIFY(Item_At(dialog, "Right_Spacer")->geometry().width() > spacer_width + 200);
-    QVERIFY(Item_At(dialog, "Right_Spacer")->geometry().left() > Item_At(dialog, "Inner_Grid")->geometry().right());
-    QCOMPARE(Widget_At(dialog, "Units_Separator")->width(), Item_At(dialog, "Inner_Grid")->geometry().width());
+    QVERIFY(Item_At(dialog, "Right_Spacer")->geometry().left() >
+            Item_At(dialog, "Inner_Grid")->geometry().right());
+    QCOMPARE(Widget_At(dialog, "Units_Separator")->width(),
+             Item_At(dialog, "Inner_Grid")->geometry().width());
 }
 
 void Test_Layout::Minimum_Size()

@@ -4,8 +4,8 @@
 #include "tnorvale.h"
 
 #include <QLayout>
-#include <QPointer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QValidator>
 
 class Test_Lifecycle : public QObject
@@ -60,7 +60,8 @@ void Test_Lifecycle::Deleting_Removes_Everything()
 void Test_Lifecycle::Validators_Belong_To_Dialog()
 {
     TNorvale dialog;
-    const QList<QValidator *> validators = dialog.findChildren<QValidator *>(QString(), Qt::FindDirectChildrenOnly);
+    const QList<QValidator *> validators =
+        dialog.findChildren<QValidator *>(QString(), Qt::FindDirectChildrenOnly);
     QCOMPARE(validators.size(), 5);
     for (const char *name : {"Axis_Temp_Edit", "Axis_CTE_Edit", "Part_Temp_Edit", "Part_CTE_Edit",
                              "Nominal_Length_Edit"})

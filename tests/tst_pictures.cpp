@@ -72,10 +72,11 @@ void Test_Pictures::Pictures_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QPoint>("drawn"); // a point on the drawing
-    QTest::newRow("icon") << ":/icons/norvale.png" << "resources/icons/norvale.png" << QSize(64, 64)
-                          << QPoint(32, 50);
-    QTest::newRow("background") << ":/gui/background.png" << "resources/gui/background.png"
-                                << QSize(359, 504) << QPoint(193, 100);
+    QTest::newRow("icon") << ":/icons/norvale.png"
+                          << "resources/icons/norvale.png" << QSize(64, 64) << QPoint(32, 50);
+    QTest::newRow("background") << ":/gui/background.png"
+                                << "resources/gui/background.png" << QSize(359, 504)
+                                << QPoint(193, 100);
 }
 
 void Test_Pictures::Pictures()
@@ -102,7 +103,8 @@ void Test_Pictures::Pictures()
     // Transparent around the drawing, opaque where something is drawn.
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
     const int right = size.width() - 1, bottom = size.height() - 1;
-    for (const QPoint corner : {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)})
+    for (const QPoint corner :
+         {QPoint(0, 0), QPoint(right, 0), QPoint(0, bottom), QPoint(right, bottom)})
         QCOMPARE(qAlpha(argb.pixel(corner)), 0);
     QCOMPARE(qAlpha(argb.pixel(drawn)), 255);
     int opaque = 0;
@@ -157,10 +159,12 @@ void Test_Pictures::Windows_Icon_Matches()
     const QByteArray ico = Read_All(Source_Folder + "/resources/norvale.ico");
     QVERIFY(ico.size() > 22 + 40 + 64 * 64 * 4);
     auto u16 = [&ico](int offset) {
-        return qFromLittleEndian<quint16>(reinterpret_cast<const uchar *>(ico.constData() + offset));
+        return qFromLittleEndian<quint16>(
+            reinterpret_cast<const uchar *>(ico.constData() + offset));
     };
     auto u32 = [&ico](int offset) {
-        return qFromLittleEndian<quint32>(reinterpret_cast<const uchar *>(ico.constData() + offset));
+        return qFromLittleEndian<quint32>(
+            reinterpret_cast<const uchar *>(ico.constData() + offset));
     };
     QCOMPARE(u16(0), quint16(0));
     QCOMPARE(u16(2), quint16(1)); // an icon
@@ -174,13 +178,14 @@ void Test_Pictures::Windows_Icon_Matches()
     QCOMPARE(u32(image + 8), quint32(128));
     QCOMPARE(u16(image + 14), quint16(32));
 
-    const QImage png = QImage(Source_Folder + "/resources/icons/norvale.png").convertToFormat(QImage::Format_ARGB32);
+    const QImage png = QImage(Source_Folder + "/resources/icons/norvale.png")
+                           .convertToFormat(QImage::Format_ARGB32);
     const int pixels = image + 40;
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 64; ++x) {
             const int at = pixels + ((63 - y) * 64 + x) * 4;
-            const QRgb pixel = qRgba(uchar(ico.at(at + 2)), uchar(ico.at(at + 1)), uchar(ico.at(at)),
-                                     uchar(ico.at(at + 3)));
+            const QRgb pixel = qRgba(uchar(ico.at(at + 2)), uchar(ico.at(at + 1)),
+                                     uchar(ico.at(at)), uchar(ico.at(at + 3)));
             if (pixel != png.pixel(x, y))
                 QFAIL(qPrintable(QString("pixel %1,%2 differs").arg(x).arg(y)));
         }
@@ -189,8 +194,8 @@ void Test_Pictures::Windows_Icon_Matches()
 
 int main(int argc, char **argv)
 {
-    Resources_Before_Application = QFile::exists(QStringLiteral(":/icons/norvale.png"))
-                                   && QFile::exists(QStringLiteral(":/gui/background.png"));
+    Resources_Before_Application = QFile::exists(QStringLiteral(":/icons/norvale.png")) &&
+                                   QFile::exists(QStringLiteral(":/gui/background.png"));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Fresh_Home process_home;

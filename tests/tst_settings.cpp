@@ -44,7 +44,8 @@ void Write_File(const QString &path, const QByteArray &contents)
 
 QStringList Entries(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                                  QDir::Name);
 }
 
 const QStringList Defaults{"20.00", "10.0", "20.00", "11.5", "1000.000"};
@@ -142,11 +143,13 @@ void Test_Settings::Loaded_Values_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QStringList>("shown");
 
-    QTest::newRow("in range") << QByteArray("[General]\nAxis_Temp=-99.99\nAxis_CTE=99.99\n"
-                                            "Part_Temp=99.99\nPart_CTE=-99.99\nNominal_Length=99999.999\n")
+    QTest::newRow("in range") << QByteArray(
+                                     "[General]\nAxis_Temp=-99.99\nAxis_CTE=99.99\n"
+                                     "Part_Temp=99.99\nPart_CTE=-99.99\nNominal_Length=99999.999\n")
                               << QStringList{"-99.99", "100.0", "99.99", "-100.0", "99999.999"};
-    QTest::newRow("above range") << QByteArray("[General]\nAxis_Temp=99.991\nAxis_CTE=100\n"
-                                               "Part_Temp=150\nPart_CTE=100.08\nNominal_Length=100000\n")
+    QTest::newRow("above range") << QByteArray(
+                                        "[General]\nAxis_Temp=99.991\nAxis_CTE=100\n"
+                                        "Part_Temp=150\nPart_CTE=100.08\nNominal_Length=100000\n")
                                  << QStringList{"20.00", "10.0", "20.00", "10.0", "1000.000"};
     QTest::newRow("below range") << QByteArray("[General]\nAxis_Temp=-100\nAxis_CTE=-99.991\n"
                                                "Part_Temp=-273.15\nPart_CTE=-1e300\n")
@@ -154,14 +157,18 @@ void Test_Settings::Loaded_Values_data()
     QTest::newRow("part CTE absent") << QByteArray("[General]\nAxis_Temp=21\n")
                                      << QStringList{"21.00", "10.0", "20.00", "11.5", "1000.000"};
     QTest::newRow("imperial 55.5 survives")
-        << QByteArray("[General]\nPart_CTE=99.9\n") << QStringList{"20.00", "10.0", "20.00", "99.9", "1000.000"};
-    QTest::newRow("negative length stays") << QByteArray("[General]\nNominal_Length=-25.5\n")
-                                           << QStringList{"20.00", "10.0", "20.00", "11.5", "-25.500"};
-    QTest::newRow("not numbers") << QByteArray("[General]\nAxis_Temp=abc\nAxis_CTE=\nPart_Temp=1,5\n"
-                                               "Part_CTE=x\nNominal_Length=12mm\n")
+        << QByteArray("[General]\nPart_CTE=99.9\n")
+        << QStringList{"20.00", "10.0", "20.00", "99.9", "1000.000"};
+    QTest::newRow("negative length stays")
+        << QByteArray("[General]\nNominal_Length=-25.5\n")
+        << QStringList{"20.00", "10.0", "20.00", "11.5", "-25.500"};
+    QTest::newRow("not numbers") << QByteArray(
+                                        "[General]\nAxis_Temp=abc\nAxis_CTE=\nPart_Temp=1,5\n"
+                                        "Part_CTE=x\nNominal_Length=12mm\n")
                                  << QStringList{"0.00", "0.0", "0.00", "0.0", "0.000"};
-    QTest::newRow("not finite") << QByteArray("[General]\nAxis_Temp=nan\nAxis_CTE=inf\nPart_Temp=nan\n"
-                                              "Part_CTE=NaN\nNominal_Length=nan\n")
+    QTest::newRow("not finite") << QByteArray(
+                                       "[General]\nAxis_Temp=nan\nAxis_CTE=inf\nPart_Temp=nan\n"
+                                       "Part_CTE=NaN\nNominal_Length=nan\n")
                                 << QStringList{"20.00", "10.0", "20.00", "10.0", "1000.000"};
     QTest::newRow("infinite length") << QByteArray("[General]\nNominal_Length=-inf\n")
                                      << QStringList{"20.00", "10.0", "20.00", "11.5", "1000.000"};
@@ -178,7 +185,8 @@ void Test_Settings::Loaded_Values()
     QVERIFY(Metric_Checked(dialog));
     QCOMPARE(Input_Texts(dialog), shown);
     for (const QString &text : Input_Texts(dialog))
-        QVERIFY2(!text.contains("nan", Qt::CaseInsensitive) && !text.contains("inf"), qPrintable(text));
+        QVERIFY2(!text.contains("nan", Qt::CaseInsensitive) && !text.contains("inf"),
+                 qPrintable(text));
 }
 
 void Test_Settings::Unit_Choice_Loaded_data()
@@ -299,7 +307,9 @@ void Test_Settings::Every_Way_Of_Closing_Saves()
     });
     QTimer give_up;
     give_up.setSingleShot(true);
-    connect(&give_up, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    connect(&give_up, &QTimer::timeout, qApp, [] {
+        QCoreApplication::exit(1);
+    });
     give_up.start(10000);
     QCOMPARE(QApplication::exec(), 0);
     give_up.stop();
@@ -327,9 +337,13 @@ void Test_Settings::Bad_Files_data()
     QTest::newRow("truncated") << QByteArray("[General]\nUnits_Metric=true\nAxis_Te") << false;
     QTest::newRow("unterminated section") << QByteArray("[Gener") << false;
     QTest::newRow("binary garbage") << garbage << false;
-    QTest::newRow("NUL bytes") << QByteArray("[General]\nAxis_Temp=2\0" "5\n", 22) << false;
+    QTest::newRow("NUL bytes") << QByteArray("[General]\nAxis_Temp=2\0"
+                                             "5\n",
+                                             22)
+                               << false;
     QTest::newRow("huge") << huge << false;
-    QTest::newRow("long line") << QByteArray("[General]\nAxis_Temp=") + QByteArray(4 * 1024 * 1024, '9')
+    QTest::newRow("long line") << QByteArray("[General]\nAxis_Temp=") +
+                                      QByteArray(4 * 1024 * 1024, '9')
                                << false;
     QTest::newRow("unreadable: a folder") << QByteArray() << true;
 }

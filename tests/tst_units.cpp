@@ -12,9 +12,9 @@ namespace {
 
 const char *const Inputs[] = {"Axis_Temp_Edit", "Axis_CTE_Edit", "Part_Temp_Edit", "Part_CTE_Edit",
                               "Nominal_Length_Edit"};
-const char *const Unit_Labels[] = {"Axis_Temp_Units",      "Axis_CTE_Units",   "Part_Temp_Units",
-                                   "Part_CTE_Units",       "Nominal_Length_Units",
-                                   "Correction_Units",     "Expected_Length_Units"};
+const char *const Unit_Labels[] = {
+    "Axis_Temp_Units",      "Axis_CTE_Units",   "Part_Temp_Units",      "Part_CTE_Units",
+    "Nominal_Length_Units", "Correction_Units", "Expected_Length_Units"};
 
 QStringList Input_Texts(const TNorvale &dialog)
 {
@@ -34,7 +34,8 @@ QStringList Unit_Texts(const TNorvale &dialog)
 
 QStringList Result_Texts(const TNorvale &dialog)
 {
-    return {Edit_At(dialog, "Correction_Edit")->text(), Edit_At(dialog, "Expected_Length_Edit")->text()};
+    return {Edit_At(dialog, "Correction_Edit")->text(),
+            Edit_At(dialog, "Expected_Length_Edit")->text()};
 }
 
 const QString Ring = QString(QChar(0x02DA));
@@ -93,12 +94,16 @@ void Test_Units::Default_Display_data()
     QTest::addColumn<QStringList>("results");
 
     QTest::newRow("metric") << true << QStringList{"20.00", "10.0", "20.00", "11.5", "1000.000"}
-                            << QStringList{Ring + "C", "um/m/" + Ring + "C", Ring + "C",
-                                           "um/m/" + Ring + "C", "mm", "mm", "mm"}
+                            << QStringList{Ring + "C", "um/m/" + Ring + "C",
+                                           Ring + "C", "um/m/" + Ring + "C",
+                                           "mm",       "mm",
+                                           "mm"}
                             << QStringList{"0.000", "1000.000"};
     QTest::newRow("imperial") << false << QStringList{"68.00", "5.6", "68.00", "6.4", "39.37008"}
-                              << QStringList{Ring + "F", "uIn/In/" + Ring + "F", Ring + "F",
-                                             "uIn/In/" + Ring + "F", "inch", "inch", "inch"}
+                              << QStringList{Ring + "F", "uIn/In/" + Ring + "F",
+                                             Ring + "F", "uIn/In/" + Ring + "F",
+                                             "inch",     "inch",
+                                             "inch"}
                               << QStringList{"0.00000", "39.37008"};
 }
 
@@ -167,9 +172,14 @@ void Test_Units::Out_Of_Range_Values_Shown_data()
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("99.99 C in F") << true << "Axis_Temp_Edit" << "99.99" << "211.98";
-    QTest::newRow("99.9 imperial CTE in metric") << false << "Part_CTE_Edit" << "99.9" << "179.8";
-    QTest::newRow("3999.99999 in in mm") << false << "Nominal_Length_Edit" << "3999.99999"
+    QTest::newRow("99.99 C in F") << true << "Axis_Temp_Edit"
+                                  << "99.99"
+                                  << "211.98";
+    QTest::newRow("99.9 imperial CTE in metric") << false << "Part_CTE_Edit"
+                                                 << "99.9"
+                                                 << "179.8";
+    QTest::newRow("3999.99999 in in mm") << false << "Nominal_Length_Edit"
+                                         << "3999.99999"
                                          << "101600.000";
 }
 
@@ -320,8 +330,10 @@ void Test_Units::Committed_Text_Is_What_Parser_Reads_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("entry");
 
-    const QStringList entries{"abc", "1e3", "1E-2", "+5", " 5", "5 ", "--5", "5.", ".5", "nan",
-                              "inf", "0x10", "1.2.3", "-0", "99.999", "12,5", "1,000", QString::fromUtf8("\u0663")};
+    const QStringList entries{
+        "abc",   "1e3", "1E-2",   "+5",   " 5",    "5 ",
+        "--5",   "5.",  ".5",     "nan",  "inf",   "0x10",
+        "1.2.3", "-0",  "99.999", "12,5", "1,000", QString::fromUtf8("\u0663")};
     for (const char *field : Inputs) {
         for (const QString &entry : entries)
             QTest::addRow("%s %s", field, qPrintable(entry)) << QString::fromLatin1(field) << entry;

@@ -5,8 +5,7 @@
 #include <QRadioButton>
 #include <QSettings>
 
-TNorvale::TNorvale(QWidget *parent, Qt::WindowFlags flags)
-    : QDialog(parent, flags)
+TNorvale::TNorvale(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, flags)
 {
     QFont Footer_Font;
     Footer_Font.setPointSize(8);

@@ -41,7 +41,8 @@ void TNorvale::Load_Settings()
     Axis_CTE_Value = Settings_File->value(QStringLiteral("Axis_CTE"), 10.0).toDouble();
     Part_Temp_Value = Settings_File->value(QStringLiteral("Part_Temp"), 20.0).toDouble();
     Part_CTE_Value = Settings_File->value(QStringLiteral("Part_CTE"), 11.5).toDouble();
-    Nominal_Length_Value = Settings_File->value(QStringLiteral("Nominal_Length"), 1000.0).toDouble();
+    Nominal_Length_Value =
+        Settings_File->value(QStringLiteral("Nominal_Length"), 1000.0).toDouble();
 }
 
 void TNorvale::Check_Loaded_Values()

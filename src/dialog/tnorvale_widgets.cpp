@@ -10,19 +10,24 @@
 
 namespace {
 
-const QString Information_Text = QStringLiteral(
+const char *const Information_Text =
     "<html><head/><body><p><span style=\" font-weight:600;\">Information:</span>  This utility "
     "calculates the expected measurement length from a nominal length knowing the temperature "
-    "of the CMM axis and part and the expansion coefficient of the CMM axis and part.</p></body></html>");
+    "of the CMM axis and part and the expansion coefficient of the CMM axis and part.</p>"
+    "</body></html>";
 
-const QString Footer_Text = QStringLiteral(
-    "Norvale 1.0 \u00A9 2026 the Norvale developers \u2014 https://norvale.example");
+const char *const Footer_Text =
+    "Norvale 1.0 \u00A9 2026 the Norvale developers \u2014 https://norvale.example";
 
-QLineEdit *Make_Edit(QWidget *parent, bool read_only = false)
+QLabel *Make_Label(QWidget *parent, const char *text = "")
+{
+    return new QLabel(QString::fromUtf8(text), parent);
+}
+
+QLineEdit *Make_Edit(QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
     edit->setAlignment(Qt::AlignCenter);
-    edit->setReadOnly(read_only);
     return edit;
 }
 
@@ -34,20 +39,17 @@ QFrame *Make_Separator(QWidget *parent)
     return line;
 }
 
-QLabel *Make_Label(QWidget *parent, const QString &text = QString(), const QFont *font = nullptr)
+QSpacerItem *Make_Spacer(QSizePolicy::Policy horizontal, QSizePolicy::Policy vertical)
 {
-    auto *label = new QLabel(text, parent);
-    if (font)
-        label->setFont(*font);
-    return label;
+    return new QSpacerItem(0, 0, horizontal, vertical);
 }
 
 } // namespace
 
 void TNorvale::Build_Widgets(const QFont &Emphasis_Font, const QFont &Footer_Font)
 {
-    // Captions and fixed texts are given as each widget is made; only the
-    // unit suffixes and the fields change later.
+    // Captions and other fixed texts are given as each widget is made; only
+    // the unit suffixes and the fields change later.
     setWindowTitle(QStringLiteral("Norvale Version 1.0"));
     resize(851, 585);
 
@@ -57,80 +59,92 @@ void TNorvale::Build_Widgets(const QFont &Emphasis_Font, const QFont &Footer_Fon
     Background_Label->setMinimumSize(359, 504);
     Background_Label->setPixmap(QPixmap(QStringLiteral(":/gui/background.png")));
     Background_Label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Outer_Grid->addWidget(Background_Label, 0, 0, 1, 1);
+    Outer_Grid->addWidget(Background_Label, 0, 0);
 
     auto *Inner_Grid = new QGridLayout();
 
-    Inner_Grid->addWidget(Make_Label(this, QStringLiteral("Units:")), 0, 0, 1, 1);
+    auto *Units_Caption = Make_Label(this, "Units:");
+    Inner_Grid->addWidget(Units_Caption, 0, 0);
     Metric_Button = new QRadioButton(QStringLiteral("Metric"), this);
-    Inner_Grid->addWidget(Metric_Button, 0, 1, 1, 1);
+    Inner_Grid->addWidget(Metric_Button, 0, 1);
     Imperial_Button = new QRadioButton(QStringLiteral("Imperial"), this);
-    Inner_Grid->addWidget(Imperial_Button, 1, 1, 1, 1);
-    Inner_Grid->addWidget(Make_Separator(this), 2, 0, 1, 3);      // Units_Separator
+    Inner_Grid->addWidget(Imperial_Button, 1, 1);
+    Inner_Grid->addWidget(Make_Separator(this), 2, 0, 1, 3); // Units_Separator
 
-    Inner_Grid->addWidget(Make_Label(this, QStringLiteral("Axis Temperature:")), 3, 0, 1, 1);
+    auto *Axis_Temp_Caption = Make_Label(this, "Axis Temperature:");
+    Inner_Grid->addWidget(Axis_Temp_Caption, 3, 0);
     Axis_Temp_Edit = Make_Edit(this);
-    Inner_Grid->addWidget(Axis_Temp_Edit, 3, 1, 1, 1);
+    Inner_Grid->addWidget(Axis_Temp_Edit, 3, 1);
     Axis_Temp_Units = Make_Label(this);
-    Inner_Grid->addWidget(Axis_Temp_Units, 3, 2, 1, 1);
+    Inner_Grid->addWidget(Axis_Temp_Units, 3, 2);
 
-    Inner_Grid->addWidget(Make_Label(this, QStringLiteral("Axis Expansion Coefficient")), 4, 0, 1, 1);
+    auto *Axis_CTE_Caption = Make_Label(this, "Axis Expansion Coefficient");
+    Inner_Grid->addWidget(Axis_CTE_Caption, 4, 0);
     Axis_CTE_Edit = Make_Edit(this);
-    Inner_Grid->addWidget(Axis_CTE_Edit, 4, 1, 1, 1);
+    Inner_Grid->addWidget(Axis_CTE_Edit, 4, 1);
     Axis_CTE_Units = Make_Label(this);
-    Inner_Grid->addWidget(Axis_CTE_Units, 4, 2, 1, 1);
+    Inner_Grid->addWidget(Axis_CTE_Units, 4, 2);
 
-    Inner_Grid->addWidget(Make_Label(this, QStringLiteral("Part Temperature:")), 5, 0, 1, 1);
+    auto *Part_Temp_Caption = Make_Label(this, "Part Temperature:");
+    Inner_Grid->addWidget(Part_Temp_Caption, 5, 0);
     Part_Temp_Edit = Make_Edit(this);
-    Inner_Grid->addWidget(Part_Temp_Edit, 5, 1, 1, 1);
+    Inner_Grid->addWidget(Part_Temp_Edit, 5, 1);
     Part_Temp_Units = Make_Label(this);
-    Inner_Grid->addWidget(Part_Temp_Units, 5, 2, 1, 1);
+    Inner_Grid->addWidget(Part_Temp_Units, 5, 2);
 
-    Inner_Grid->addWidget(Make_Label(this, QStringLiteral("Part Expansion Coefficient:")), 6, 0, 1, 1);
+    auto *Part_CTE_Caption = Make_Label(this, "Part Expansion Coefficient:");
+    Inner_Grid->addWidget(Part_CTE_Caption, 6, 0);
     Part_CTE_Edit = Make_Edit(this);
-    Inner_Grid->addWidget(Part_CTE_Edit, 6, 1, 1, 1);
+    Inner_Grid->addWidget(Part_CTE_Edit, 6, 1);
     Part_CTE_Units = Make_Label(this);
-    Inner_Grid->addWidget(Part_CTE_Units, 6, 2, 1, 1);
+    Inner_Grid->addWidget(Part_CTE_Units, 6, 2);
 
-    Inner_Grid->addWidget(Make_Separator(this), 7, 0, 1, 3);      // Inputs_Separator
+    Inner_Grid->addWidget(Make_Separator(this), 7, 0, 1, 3); // Inputs_Separator
 
-    Inner_Grid->addWidget(Make_Label(this, QStringLiteral("Nominal Measurement Length:"), &Emphasis_Font),
-                        8, 0, 1, 1);
+    auto *Nominal_Length_Caption = Make_Label(this, "Nominal Measurement Length:");
+    Inner_Grid->addWidget(Nominal_Length_Caption, 8, 0);
     Nominal_Length_Edit = Make_Edit(this);
-    Nominal_Length_Edit->setFont(Emphasis_Font);
-    Inner_Grid->addWidget(Nominal_Length_Edit, 8, 1, 1, 1);
-    Nominal_Length_Units = Make_Label(this, QString(), &Emphasis_Font);
-    Inner_Grid->addWidget(Nominal_Length_Units, 8, 2, 1, 1);
+    Inner_Grid->addWidget(Nominal_Length_Edit, 8, 1);
+    Nominal_Length_Units = Make_Label(this);
+    Inner_Grid->addWidget(Nominal_Length_Units, 8, 2);
 
-    Inner_Grid->addWidget(Make_Label(this, QStringLiteral("Correction:"), &Emphasis_Font),
-                        9, 0, 1, 1);
-    Correction_Edit = Make_Edit(this, true);
-    Correction_Edit->setFont(Emphasis_Font);
-    Inner_Grid->addWidget(Correction_Edit, 9, 1, 1, 1);
-    Correction_Units = Make_Label(this, QString(), &Emphasis_Font);
-    Inner_Grid->addWidget(Correction_Units, 9, 2, 1, 1);
+    auto *Correction_Caption = Make_Label(this, "Correction:");
+    Inner_Grid->addWidget(Correction_Caption, 9, 0);
+    Correction_Edit = Make_Edit(this);
+    Correction_Edit->setReadOnly(true);
+    Inner_Grid->addWidget(Correction_Edit, 9, 1);
+    Correction_Units = Make_Label(this);
+    Inner_Grid->addWidget(Correction_Units, 9, 2);
 
-    Inner_Grid->addWidget(Make_Label(this, QStringLiteral("Expected Measurement Length:"), &Emphasis_Font),
-                        10, 0, 1, 1);
-    Expected_Length_Edit = Make_Edit(this, true);
-    Expected_Length_Edit->setFont(Emphasis_Font);
-    Inner_Grid->addWidget(Expected_Length_Edit, 10, 1, 1, 1);
-    Expected_Length_Units = Make_Label(this, QString(), &Emphasis_Font);
-    Inner_Grid->addWidget(Expected_Length_Units, 10, 2, 1, 1);
+    auto *Expected_Length_Caption = Make_Label(this, "Expected Measurement Length:");
+    Inner_Grid->addWidget(Expected_Length_Caption, 10, 0);
+    Expected_Length_Edit = Make_Edit(this);
+    Expected_Length_Edit->setReadOnly(true);
+    Inner_Grid->addWidget(Expected_Length_Edit, 10, 1);
+    Expected_Length_Units = Make_Label(this);
+    Inner_Grid->addWidget(Expected_Length_Units, 10, 2);
 
-    Inner_Grid->addWidget(Make_Separator(this), 11, 0, 1, 3);     // Results_Separator
-    Inner_Grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
-                        12, 0, 1, 3);                             // Upper_Info_Spacer
+    // The length and the two results stand out from the other rows.
+    const QList<QWidget *> emphasised{
+        Nominal_Length_Caption,  Nominal_Length_Edit,  Nominal_Length_Units,
+        Correction_Caption,      Correction_Edit,      Correction_Units,
+        Expected_Length_Caption, Expected_Length_Edit, Expected_Length_Units};
+    for (QWidget *widget : emphasised)
+        widget->setFont(Emphasis_Font);
+
+    Inner_Grid->addWidget(Make_Separator(this), 11, 0, 1, 3); // Results_Separator
+    // Equal spacers above and below keep the information text centred in
+    // the free height.
+    Inner_Grid->addItem(Make_Spacer(QSizePolicy::Minimum, QSizePolicy::Expanding), 12, 0, 1, 3);
     auto *Information_Label = Make_Label(this, Information_Text);
     Information_Label->setWordWrap(true);
     Inner_Grid->addWidget(Information_Label, 13, 0, 1, 3);
-    Inner_Grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
-                        14, 0, 1, 3);                             // Lower_Info_Spacer
+    Inner_Grid->addItem(Make_Spacer(QSizePolicy::Minimum, QSizePolicy::Expanding), 14, 0, 1, 3);
 
-    Outer_Grid->addLayout(Inner_Grid, 0, 1, 1, 1);
-    Outer_Grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum),
-                        0, 2, 1, 1);                              // Right_Spacer
-    auto *Footer_Label = Make_Label(this, Footer_Text, &Footer_Font);
+    Outer_Grid->addLayout(Inner_Grid, 0, 1);
+    Outer_Grid->addItem(Make_Spacer(QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 2);
+    auto *Footer_Label = Make_Label(this, Footer_Text);
+    Footer_Label->setFont(Footer_Font);
     Outer_Grid->addWidget(Footer_Label, 1, 0, 1, 3);
 
     setTabOrder(Metric_Button, Imperial_Button);

@@ -1,9 +1,13 @@
 #include "units.h"
 
-const char *const Celsius_Text = "\u02DA" "C";
-const char *const Fahrenheit_Text = "\u02DA" "F";
-const char *const Metric_CTE_Text = "um/m/\u02DA" "C";
-const char *const Imperial_CTE_Text = "uIn/In/\u02DA" "F";
+const char *const Celsius_Text = "\u02DA"
+                                 "C";
+const char *const Fahrenheit_Text = "\u02DA"
+                                    "F";
+const char *const Metric_CTE_Text = "um/m/\u02DA"
+                                    "C";
+const char *const Imperial_CTE_Text = "uIn/In/\u02DA"
+                                      "F";
 const char *const Millimetre_Text = "mm";
 const char *const Inch_Text = "inch";
 
