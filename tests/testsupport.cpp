@@ -35,7 +35,7 @@ QString Fresh_Home::Settings_Folder() const
 
 QString Fresh_Home::Runtime_Folder() const
 {
-    const QString path = Folder->path() + QStringLiteral("/runtime");
+    QString path = Folder->path() + QStringLiteral("/runtime");
     QDir().mkpath(path);
     QFile::setPermissions(path,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -8,9 +8,17 @@
 #include <cstring>
 
 namespace {
+quint64 Bits(double value)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// Equal to the last bit, and -0 is not 0.
 bool Same_Bits(double a, double b)
 {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return Bits(a) == Bits(b);
 }
 } // namespace
 
