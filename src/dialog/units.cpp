@@ -1,13 +1,11 @@
 #include "units.h"
 
-const char *const Celsius_Text = "\u02DA"
-                                 "C";
-const char *const Fahrenheit_Text = "\u02DA"
-                                    "F";
-const char *const Metric_CTE_Text = "um/m/\u02DA"
-                                    "C";
-const char *const Imperial_CTE_Text = "uIn/In/\u02DA"
-                                      "F";
+// "\u" takes exactly four hex digits, so the letter after the mark stays a
+// letter.
+const char *const Celsius_Text = "\u02DAC";
+const char *const Fahrenheit_Text = "\u02DAF";
+const char *const Metric_CTE_Text = "um/m/\u02DAC";
+const char *const Imperial_CTE_Text = "uIn/In/\u02DAF";
 const char *const Millimetre_Text = "mm";
 const char *const Inch_Text = "inch";
 

@@ -1,0 +1,109 @@
+#include "baseline_dialog.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QSpacerItem>
+
+namespace {
+
+struct Form_Row
+{
+    const char *Caption;
+    const char *Value;
+    const char *Units;
+    bool Emphasised;
+    bool Read_Only;
+};
+
+// The texts the program shows at a first start in metric.
+const Form_Row Rows[] = {
+    {"Axis Temperature:", "20.00", "\u02DAC", false, false},
+    {"Axis Expansion Coefficient", "10.0", "um/m/\u02DAC", false, false},
+    {"Part Temperature:", "20.00", "\u02DAC", false, false},
+    {"Part Expansion Coefficient:", "11.5", "um/m/\u02DAC", false, false},
+    {"Nominal Measurement Length:", "1000.000", "mm", true, false},
+    {"Correction:", "0.000", "mm", true, true},
+    {"Expected Measurement Length:", "1000.000", "mm", true, true},
+};
+
+QFrame *Separator(QWidget *parent)
+{
+    auto *line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+} // namespace
+
+Baseline_Dialog::Baseline_Dialog(QWidget *parent) : QDialog(parent)
+{
+    QFont footer_font;
+    footer_font.setPointSize(8);
+    footer_font.setStyle(QFont::StyleItalic);
+    QFont emphasis_font;
+    emphasis_font.setStretch(105);
+    emphasis_font.setWeight(57);
+
+    setWindowTitle(QStringLiteral("Norvale Version 1.0"));
+    resize(851, 585);
+    auto *outer = new QGridLayout(this);
+    auto *background = new QLabel(this);
+    background->setMinimumSize(359, 504);
+    background->setPixmap(QPixmap(QStringLiteral(":/gui/background.png")));
+    background->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    outer->addWidget(background, 0, 0);
+
+    auto *inner = new QGridLayout();
+    inner->addWidget(new QLabel(QStringLiteral("Units:"), this), 0, 0);
+    auto *metric = new QRadioButton(QStringLiteral("Metric"), this);
+    metric->setChecked(true);
+    inner->addWidget(metric, 0, 1);
+    inner->addWidget(new QRadioButton(QStringLiteral("Imperial"), this), 1, 1);
+    inner->addWidget(Separator(this), 2, 0, 1, 3);
+    int row = 3;
+    for (const Form_Row &form_row : Rows) {
+        if (row == 7)
+            inner->addWidget(Separator(this), row++, 0, 1, 3);
+        auto *caption = new QLabel(QString::fromUtf8(form_row.Caption), this);
+        auto *edit = new QLineEdit(QString::fromUtf8(form_row.Value), this);
+        edit->setAlignment(Qt::AlignCenter);
+        edit->setReadOnly(form_row.Read_Only);
+        auto *units = new QLabel(QString::fromUtf8(form_row.Units), this);
+        if (form_row.Emphasised) {
+            caption->setFont(emphasis_font);
+            edit->setFont(emphasis_font);
+            units->setFont(emphasis_font);
+        }
+        inner->addWidget(caption, row, 0);
+        inner->addWidget(edit, row, 1);
+        inner->addWidget(units, row, 2);
+        ++row;
+    }
+    inner->addWidget(Separator(this), 11, 0, 1, 3);
+    inner->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 12, 0, 1,
+                   3);
+    auto *information = new QLabel(
+        QStringLiteral(
+            "<html><head/><body><p><span style=\" font-weight:600;\">Information:</span>  "
+            "This utility calculates the expected measurement length from a nominal "
+            "length knowing the temperature of the CMM axis and part and the expansion "
+            "coefficient of the CMM axis and part.</p></body></html>"),
+        this);
+    information->setWordWrap(true);
+    inner->addWidget(information, 13, 0, 1, 3);
+    inner->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 14, 0, 1,
+                   3);
+    outer->addLayout(inner, 0, 1);
+    outer->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 2);
+    auto *footer = new QLabel(
+        QStringLiteral(
+            "Norvale 1.0 \u00A9 2026 the Norvale developers \u2014 https://norvale.example"),
+        this);
+    footer->setFont(footer_font);
+    outer->addWidget(footer, 1, 0, 1, 3);
+}

@@ -1,0 +1,253 @@
+// Benchmarks of the dialog on the offscreen platform: a committed edit, a
+// unit switch, and construction with first paint against a bare-Qt
+// baseline of the same window. Prints the ratio to the baseline and the
+// memory growth over 10,000 commits.
+#include "baseline_dialog.h"
+#include "testsupport.h"
+#include "tnorvale.h"
+
+#include <QLineEdit>
+#include <QPixmap>
+#include <QRadioButton>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace {
+
+long Resident_Kib()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+// One commit as the user makes it: the field holds a new entry, Return.
+void Commit(QLineEdit *length, bool flip)
+{
+    length->setText(flip ? QStringLiteral("1200.000") : QStringLiteral("1300.000"));
+    length->setModified(true);
+    QTest::keyClick(length, Qt::Key_Return);
+}
+
+void Committed_Edit(benchmark::State &state)
+{
+    TNorvale dialog;
+    if (!Show_Active(dialog)) {
+        state.SkipWithError("the dialog did not become active");
+        return;
+    }
+    QLineEdit *length = Edit_At(dialog, "Nominal_Length_Edit");
+    QLineEdit *expected = Edit_At(dialog, "Expected_Length_Edit");
+    Click(length);
+    bool flip = false;
+    for (auto _ : state) {
+        Commit(length, flip);
+        flip = !flip;
+    }
+    if (expected->text() != QStringLiteral("1200.000") &&
+        expected->text() != QStringLiteral("1300.000"))
+        state.SkipWithError("the results were not rewritten");
+}
+
+void Unit_Switch(benchmark::State &state)
+{
+    TNorvale dialog;
+    if (!Show_Active(dialog)) {
+        state.SkipWithError("the dialog did not become active");
+        return;
+    }
+    QWidget *metric = Widget_At(dialog, "Metric_Button");
+    QWidget *imperial = Widget_At(dialog, "Imperial_Button");
+    QLineEdit *length = Edit_At(dialog, "Nominal_Length_Edit");
+    bool to_imperial = true;
+    for (auto _ : state) {
+        QTest::mouseClick(to_imperial ? imperial : metric, Qt::LeftButton);
+        to_imperial = !to_imperial;
+    }
+    if (length->text() != QStringLiteral("1000.000") &&
+        length->text() != QStringLiteral("39.37008"))
+        state.SkipWithError("the fields were not rewritten");
+}
+
+// What a click on a radio button costs Qt alone: the baseline window has the
+// same buttons and no connections. QAbstractButton repaints synchronously on
+// press and release.
+void Baseline_Radio_Click(benchmark::State &state)
+{
+    Baseline_Dialog dialog;
+    dialog.show();
+    if (!QTest::qWaitForWindowActive(&dialog)) {
+        state.SkipWithError("the dialog did not become active");
+        return;
+    }
+    const QList<QRadioButton *> buttons = dialog.findChildren<QRadioButton *>();
+    bool second = true;
+    for (auto _ : state) {
+        QTest::mouseClick(buttons.at(second ? 1 : 0), Qt::LeftButton);
+        second = !second;
+    }
+}
+
+// The rewrite of every field and label alone, without the click around it.
+void Unit_Display(benchmark::State &state)
+{
+    TNorvale dialog;
+    if (!Show_Active(dialog)) {
+        state.SkipWithError("the dialog did not become active");
+        return;
+    }
+    bool metric = false;
+    for (auto _ : state) {
+        QMetaObject::invokeMethod(&dialog, "Display_Metric", Qt::DirectConnection,
+                                  Q_ARG(bool, metric));
+        metric = !metric;
+    }
+}
+
+template<class Dialog>
+double Seconds_To_Construct_And_Paint()
+{
+    const auto start = std::chrono::steady_clock::now();
+    {
+        Dialog dialog;
+        QPixmap picture = dialog.grab();
+        benchmark::DoNotOptimize(picture);
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The dialog and its bare-Qt baseline built, painted and destroyed in turn
+// within each iteration, so that both meet the same machine state.
+void Construct_And_Paint(benchmark::State &state)
+{
+    double dialog = 0.0;
+    double baseline = 0.0;
+    bool dialog_first = false;
+    for (auto _ : state) {
+        if (dialog_first)
+            dialog += Seconds_To_Construct_And_Paint<TNorvale>();
+        baseline += Seconds_To_Construct_And_Paint<Baseline_Dialog>();
+        if (!dialog_first)
+            dialog += Seconds_To_Construct_And_Paint<TNorvale>();
+        dialog_first = !dialog_first;
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["dialog_ms"] = dialog * 1e3 / iterations;
+    state.counters["baseline_ms"] = baseline * 1e3 / iterations;
+    state.counters["ratio"] = dialog / baseline;
+}
+
+BENCHMARK(Committed_Edit)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(Unit_Switch)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(Baseline_Radio_Click)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(Unit_Display)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(Construct_And_Paint)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+
+// Keeps the median real time of each benchmark, in microseconds.
+class Median_Reporter : public benchmark::ConsoleReporter
+{
+public:
+    std::map<std::string, double> Medians;
+    double Construction_Ratio = -1.0;
+
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &run : runs) {
+            if (run.aggregate_name == "median") {
+                const double seconds =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                Medians[run.run_name.function_name] = seconds * 1e6;
+                const auto ratio = run.counters.find("ratio");
+                if (ratio != run.counters.end())
+                    Construction_Ratio = ratio->second.value;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+const char *Verdict(bool met)
+{
+    return met ? "met" : "MISSED";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Fresh_Home home;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.Runtime_Folder()));
+    QApplication application(argc, argv);
+    QApplication::setStyle(QStringLiteral("fusion"));
+    // A settings file as a previous run leaves it. The dialogs here are
+    // never closed, so none of them rewrites it.
+    Write_Settings(home.Settings_Path(), {{"Units_Metric", true},
+                                          {"Axis_Temp", 20},
+                                          {"Axis_CTE", 10},
+                                          {"Part_Temp", 20},
+                                          {"Part_CTE", 11.5},
+                                          {"Nominal_Length", 1000}});
+
+    benchmark::Initialize(&argc, argv);
+    Median_Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    // Memory over a long session of commits, after a warm-up.
+    long growth_kib = 0;
+    {
+        TNorvale dialog;
+        Show_Active(dialog);
+        QLineEdit *length = Edit_At(dialog, "Nominal_Length_Edit");
+        Click(length);
+        for (int i = 0; i < 1000; ++i)
+            Commit(length, i % 2 == 0);
+        const long before = Resident_Kib();
+        for (int i = 0; i < 10000; ++i)
+            Commit(length, i % 2 == 0);
+        growth_kib = Resident_Kib() - before;
+    }
+
+    const auto &medians = reporter.Medians;
+    auto median = [&medians](const char *name) {
+        const auto found = medians.find(name);
+        return found == medians.end() ? -1.0 : found->second;
+    };
+    std::printf("\n");
+    if (const double commit = median("Committed_Edit"); commit >= 0)
+        std::printf("median committed edit: %.1f us (target 50 us: %s)\n", commit,
+                    Verdict(commit <= 50.0));
+    if (const double unit_switch = median("Unit_Switch"); unit_switch >= 0) {
+        std::printf("median unit switch: %.1f us (target 300 us: %s)\n", unit_switch,
+                    Verdict(unit_switch <= 300.0));
+        std::printf("  a bare radio-button click in Qt: %.1f us; rewriting the fields and "
+                    "labels alone: %.1f us\n",
+                    median("Baseline_Radio_Click"), median("Unit_Display"));
+    }
+    if (const double ratio = reporter.Construction_Ratio; ratio > 0)
+        std::printf("construction and first paint: %.3f x the bare-Qt baseline (target 1.15: %s)\n",
+                    ratio, Verdict(ratio <= 1.15));
+    std::printf("resident memory growth over 10,000 commits: %ld KiB (target 1024 KiB: %s)\n",
+                growth_kib, Verdict(growth_kib <= 1024));
+    return 0;
+}

@@ -1,0 +1,14 @@
+// The smallest Qt Widgets program with a window like Norvale's: one empty
+// dialog under the same style, for comparing start-up costs.
+#include <QApplication>
+#include <QDialog>
+#include <QStyleFactory>
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
+    QDialog dialog;
+    dialog.show();
+    return QApplication::exec();
+}
