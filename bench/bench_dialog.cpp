@@ -194,20 +194,17 @@ const char *Verdict(bool met)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    Fresh_Home home;
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.Runtime_Folder()));
+    Test_Process process;
     QApplication application(argc, argv);
     QApplication::setStyle(QStringLiteral("fusion"));
     // A settings file as a previous run leaves it. The dialogs here are
     // never closed, so none of them rewrites it.
-    Write_Settings(home.Settings_Path(), {{"Units_Metric", true},
-                                          {"Axis_Temp", 20},
-                                          {"Axis_CTE", 10},
-                                          {"Part_Temp", 20},
-                                          {"Part_CTE", 11.5},
-                                          {"Nominal_Length", 1000}});
+    Write_Settings(process.Home().Settings_Path(), {{"Units_Metric", true},
+                                                    {"Axis_Temp", 20},
+                                                    {"Axis_CTE", 10},
+                                                    {"Part_Temp", 20},
+                                                    {"Part_CTE", 11.5},
+                                                    {"Nominal_Length", 1000}});
 
     benchmark::Initialize(&argc, argv);
     Median_Reporter reporter;

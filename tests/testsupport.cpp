@@ -47,6 +47,28 @@ QString Fresh_Home::Settings_Path() const
     return Settings_Folder() + QStringLiteral("/settings.ini");
 }
 
+void Fresh_Home_Test::init()
+{
+    Home.reset(new Fresh_Home);
+}
+
+void Fresh_Home_Test::cleanup()
+{
+    Home.reset();
+}
+
+Test_Process::Test_Process()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(Process_Home.Runtime_Folder()));
+}
+
+const Fresh_Home &Test_Process::Home() const
+{
+    return Process_Home;
+}
+
 namespace {
 
 struct Named_Cell
@@ -133,6 +155,27 @@ QLineEdit *Edit_At(const TNorvale &dialog, const char *name)
     if (!edit)
         qFatal("%s is not a line edit in its cell", name);
     return edit;
+}
+
+const char *const Input_Fields[5] = {"Axis_Temp_Edit", "Axis_CTE_Edit", "Part_Temp_Edit",
+                                     "Part_CTE_Edit", "Nominal_Length_Edit"};
+
+QStringList Input_Texts(const TNorvale &dialog)
+{
+    QStringList texts;
+    for (const char *name : Input_Fields)
+        texts << Edit_At(dialog, name)->text();
+    return texts;
+}
+
+bool Metric_Checked(const TNorvale &dialog)
+{
+    return qobject_cast<QAbstractButton *>(Widget_At(dialog, "Metric_Button"))->isChecked();
+}
+
+bool Imperial_Checked(const TNorvale &dialog)
+{
+    return qobject_cast<QAbstractButton *>(Widget_At(dialog, "Imperial_Button"))->isChecked();
 }
 
 void Click(QWidget *widget)

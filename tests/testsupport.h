@@ -31,6 +31,32 @@ private:
     QByteArray Previous_Home;
 };
 
+// A test object whose every test function runs on a fresh home folder.
+class Fresh_Home_Test : public QObject
+{
+    Q_OBJECT
+
+protected:
+    std::unique_ptr<Fresh_Home> Home;
+
+private slots:
+    void init();
+    void cleanup();
+};
+
+// What every test process sets up before its application object: the
+// offscreen platform (unless another is asked for) and a home folder and
+// runtime folder of its own.
+class Test_Process
+{
+public:
+    Test_Process();
+    const Fresh_Home &Home() const;
+
+private:
+    Fresh_Home Process_Home;
+};
+
 // Where each dialog item stands: the widgets have no object names, so the
 // tests find them by their cell in the two grids.
 struct Cell
@@ -43,6 +69,12 @@ Cell Cell_Of(const char *name);
 QLayoutItem *Item_At(const TNorvale &dialog, const char *name);
 QWidget *Widget_At(const TNorvale &dialog, const char *name);
 QLineEdit *Edit_At(const TNorvale &dialog, const char *name);
+
+// The five input fields, in their tab order, and the texts they show.
+extern const char *const Input_Fields[5];
+QStringList Input_Texts(const TNorvale &dialog);
+bool Metric_Checked(const TNorvale &dialog);
+bool Imperial_Checked(const TNorvale &dialog);
 
 // What a user does: click into a field, select what it holds, type the new
 // text and press Return.
@@ -67,10 +99,7 @@ QVector<double> Saved_Values(TNorvale &dialog, const QString &settings_path);
 #define NORVALE_TEST_MAIN(TestObject)                                                              \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                        \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                                               \
-        Fresh_Home process_home;                                                                   \
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(process_home.Runtime_Folder()));              \
+        Test_Process process;                                                                      \
         QApplication application(argc, argv);                                                      \
         QApplication::setStyle(QStringLiteral("fusion"));                                          \
         TestObject test_object;                                                                    \

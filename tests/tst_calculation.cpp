@@ -7,21 +7,13 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-namespace {
+namespace {} // namespace
 
-const char *const Inputs[] = {"Axis_Temp_Edit", "Axis_CTE_Edit", "Part_Temp_Edit", "Part_CTE_Edit",
-                              "Nominal_Length_Edit"};
-
-} // namespace
-
-class Test_Calculation : public QObject
+class Test_Calculation : public Fresh_Home_Test
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void Results_From_Typed_Entries_data();
     void Results_From_Typed_Entries();
     void Committed_By_Leaving_Field();
@@ -30,20 +22,7 @@ private slots:
     void Entries_Stored_As_Metric_data();
     void Entries_Stored_As_Metric();
     void Same_Digits_Typed_Again_Are_Stored();
-
-private:
-    std::unique_ptr<Fresh_Home> Home;
 };
-
-void Test_Calculation::init()
-{
-    Home.reset(new Fresh_Home);
-}
-
-void Test_Calculation::cleanup()
-{
-    Home.reset();
-}
 
 void Test_Calculation::Results_From_Typed_Entries_data()
 {
@@ -96,7 +75,7 @@ void Test_Calculation::Results_From_Typed_Entries()
     if (!metric)
         Click(Widget_At(dialog, "Imperial_Button"));
     for (int i = 0; i < 5; ++i)
-        Type_Into(Edit_At(dialog, Inputs[i]), entries.at(i));
+        Type_Into(Edit_At(dialog, Input_Fields[i]), entries.at(i));
     // Return once more on the last field that took its entry.
     Type_Into(Edit_At(dialog, "Part_CTE_Edit"), entries.at(3));
 

@@ -29,14 +29,11 @@ const char *const Information_Text =
 
 } // namespace
 
-class Test_Layout : public QObject
+class Test_Layout : public Fresh_Home_Test
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void Layout_Table_data();
     void Layout_Table();
     void Grid_Sizes();
@@ -49,20 +46,7 @@ private slots:
     void Wider();
     void Minimum_Size();
     void Switch_Keeps_Captions();
-
-private:
-    std::unique_ptr<Fresh_Home> Home;
 };
-
-void Test_Layout::init()
-{
-    Home.reset(new Fresh_Home);
-}
-
-void Test_Layout::cleanup()
-{
-    Home.reset();
-}
 
 void Test_Layout::Layout_Table_data()
 {

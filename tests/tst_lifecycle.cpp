@@ -8,31 +8,15 @@
 #include <QPointer>
 #include <QValidator>
 
-class Test_Lifecycle : public QObject
+class Test_Lifecycle : public Fresh_Home_Test
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void Parent_And_Flags_Passed_On();
     void Deleting_Removes_Everything();
     void Validators_Belong_To_Dialog();
-
-private:
-    std::unique_ptr<Fresh_Home> Home;
 };
-
-void Test_Lifecycle::init()
-{
-    Home.reset(new Fresh_Home);
-}
-
-void Test_Lifecycle::cleanup()
-{
-    Home.reset();
-}
 
 void Test_Lifecycle::Parent_And_Flags_Passed_On()
 {

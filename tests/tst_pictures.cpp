@@ -31,14 +31,11 @@ quint32 Big_Endian_32(const QByteArray &data, int offset)
 
 } // namespace
 
-class Test_Pictures : public QObject
+class Test_Pictures : public Fresh_Home_Test
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void Resolve_Before_Application();
     void Pictures_data();
     void Pictures();
@@ -46,20 +43,7 @@ private slots:
     void Stored_Uncompressed();
     void Transparent_Surround_Shows_Dialog();
     void Windows_Icon_Matches();
-
-private:
-    std::unique_ptr<Fresh_Home> Home;
 };
-
-void Test_Pictures::init()
-{
-    Home.reset(new Fresh_Home);
-}
-
-void Test_Pictures::cleanup()
-{
-    Home.reset();
-}
 
 void Test_Pictures::Resolve_Before_Application()
 {
@@ -196,10 +180,7 @@ int main(int argc, char **argv)
 {
     Resources_Before_Application = QFile::exists(QStringLiteral(":/icons/norvale.png")) &&
                                    QFile::exists(QStringLiteral(":/gui/background.png"));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    Fresh_Home process_home;
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(process_home.Runtime_Folder()));
+    Test_Process process;
     QApplication application(argc, argv);
     QApplication::setStyle(QStringLiteral("fusion"));
     Test_Pictures test_object;

@@ -12,27 +12,6 @@
 
 namespace {
 
-const char *const Inputs[] = {"Axis_Temp_Edit", "Axis_CTE_Edit", "Part_Temp_Edit", "Part_CTE_Edit",
-                              "Nominal_Length_Edit"};
-
-QStringList Input_Texts(const TNorvale &dialog)
-{
-    QStringList texts;
-    for (const char *name : Inputs)
-        texts << Edit_At(dialog, name)->text();
-    return texts;
-}
-
-bool Metric_Checked(const TNorvale &dialog)
-{
-    return qobject_cast<QRadioButton *>(Widget_At(dialog, "Metric_Button"))->isChecked();
-}
-
-bool Imperial_Checked(const TNorvale &dialog)
-{
-    return qobject_cast<QRadioButton *>(Widget_At(dialog, "Imperial_Button"))->isChecked();
-}
-
 void Write_File(const QString &path, const QByteArray &contents)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -52,14 +31,11 @@ const QStringList Defaults{"20.00", "10.0", "20.00", "11.5", "1000.000"};
 
 } // namespace
 
-class Test_Settings : public QObject
+class Test_Settings : public Fresh_Home_Test
 {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
-
     void First_Start();
     void Imperial_Run_Saved_In_Metric();
     void Loaded_Values_data();
@@ -74,20 +50,7 @@ private slots:
     void Every_Way_Of_Closing_Saves();
     void Bad_Files_data();
     void Bad_Files();
-
-private:
-    std::unique_ptr<Fresh_Home> Home;
 };
-
-void Test_Settings::init()
-{
-    Home.reset(new Fresh_Home);
-}
-
-void Test_Settings::cleanup()
-{
-    Home.reset();
-}
 
 void Test_Settings::First_Start()
 {

@@ -10,19 +10,9 @@
 
 namespace {
 
-const char *const Inputs[] = {"Axis_Temp_Edit", "Axis_CTE_Edit", "Part_Temp_Edit", "Part_CTE_Edit",
-                              "Nominal_Length_Edit"};
 const char *const Unit_Labels[] = {
     "Axis_Temp_Units",      "Axis_CTE_Units",   "Part_Temp_Units",      "Part_CTE_Units",
     "Nominal_Length_Units", "Correction_Units", "Expected_Length_Units"};
-
-QStringList Input_Texts(const TNorvale &dialog)
-{
-    QStringList texts;
-    for (const char *name : Inputs)
-        texts << Edit_At(dialog, name)->text();
-    return texts;
-}
 
 QStringList Unit_Texts(const TNorvale &dialog)
 {
@@ -48,12 +38,12 @@ QValidator::State Validate(const QLineEdit *edit, QString text)
 
 } // namespace
 
-class Test_Units : public QObject
+class Test_Units : public Fresh_Home_Test
 {
     Q_OBJECT
 
 private slots:
-    void init();
+    // Also puts back the default locale that a test has changed.
     void cleanup();
 
     void Default_Display_data();
@@ -70,15 +60,7 @@ private slots:
     void Validators_Ignore_User_Locale();
     void Committed_Text_Is_What_Parser_Reads_data();
     void Committed_Text_Is_What_Parser_Reads();
-
-private:
-    std::unique_ptr<Fresh_Home> Home;
 };
-
-void Test_Units::init()
-{
-    Home.reset(new Fresh_Home);
-}
 
 void Test_Units::cleanup()
 {
@@ -334,7 +316,7 @@ void Test_Units::Committed_Text_Is_What_Parser_Reads_data()
         "abc",   "1e3", "1E-2",   "+5",   " 5",    "5 ",
         "--5",   "5.",  ".5",     "nan",  "inf",   "0x10",
         "1.2.3", "-0",  "99.999", "12,5", "1,000", QString::fromUtf8("\u0663")};
-    for (const char *field : Inputs) {
+    for (const char *field : Input_Fields) {
         for (const QString &entry : entries)
             QTest::addRow("%s %s", field, qPrintable(entry)) << QString::fromLatin1(field) << entry;
     }

@@ -8,10 +8,7 @@
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    Fresh_Home home;
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(home.Runtime_Folder()));
+    Test_Process process;
     QApplication application(argc, argv);
     QApplication::setStyle(QStringLiteral("fusion"));
 
