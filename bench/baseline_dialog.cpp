@@ -1,5 +1,8 @@
 #include "baseline_dialog.h"
 
+#include "dialogtexts.h"
+#include "units.h"
+
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -21,13 +24,13 @@ struct Form_Row
 
 // The texts the program shows at a first start in metric.
 const Form_Row Rows[] = {
-    {"Axis Temperature:", "20.00", "\u02DAC", false, false},
-    {"Axis Expansion Coefficient", "10.0", "um/m/\u02DAC", false, false},
-    {"Part Temperature:", "20.00", "\u02DAC", false, false},
-    {"Part Expansion Coefficient:", "11.5", "um/m/\u02DAC", false, false},
-    {"Nominal Measurement Length:", "1000.000", "mm", true, false},
-    {"Correction:", "0.000", "mm", true, true},
-    {"Expected Measurement Length:", "1000.000", "mm", true, true},
+    {"Axis Temperature:", "20.00", Celsius_Text, false, false},
+    {"Axis Expansion Coefficient", "10.0", Metric_CTE_Text, false, false},
+    {"Part Temperature:", "20.00", Celsius_Text, false, false},
+    {"Part Expansion Coefficient:", "11.5", Metric_CTE_Text, false, false},
+    {"Nominal Measurement Length:", "1000.000", Millimetre_Text, true, false},
+    {"Correction:", "0.000", Millimetre_Text, true, true},
+    {"Expected Measurement Length:", "1000.000", Millimetre_Text, true, true},
 };
 
 QFrame *Separator(QWidget *parent)
@@ -49,7 +52,7 @@ Baseline_Dialog::Baseline_Dialog(QWidget *parent) : QDialog(parent)
     emphasis_font.setStretch(105);
     emphasis_font.setWeight(57);
 
-    setWindowTitle(QStringLiteral("Norvale Version 1.0"));
+    setWindowTitle(QString::fromUtf8(Window_Title_Text));
     resize(851, 585);
     auto *outer = new QGridLayout(this);
     auto *background = new QLabel(this);
@@ -87,23 +90,14 @@ Baseline_Dialog::Baseline_Dialog(QWidget *parent) : QDialog(parent)
     inner->addWidget(Separator(this), 11, 0, 1, 3);
     inner->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 12, 0, 1,
                    3);
-    auto *information = new QLabel(
-        QStringLiteral(
-            "<html><head/><body><p><span style=\" font-weight:600;\">Information:</span>  "
-            "This utility calculates the expected measurement length from a nominal "
-            "length knowing the temperature of the CMM axis and part and the expansion "
-            "coefficient of the CMM axis and part.</p></body></html>"),
-        this);
+    auto *information = new QLabel(QString::fromUtf8(Information_Text), this);
     information->setWordWrap(true);
     inner->addWidget(information, 13, 0, 1, 3);
     inner->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 14, 0, 1,
                    3);
     outer->addLayout(inner, 0, 1);
     outer->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 2);
-    auto *footer = new QLabel(
-        QStringLiteral(
-            "Norvale 1.0 \u00A9 2026 the Norvale developers \u2014 https://norvale.example"),
-        this);
+    auto *footer = new QLabel(QString::fromUtf8(Footer_Text), this);
     footer->setFont(footer_font);
     outer->addWidget(footer, 1, 0, 1, 3);
 }

@@ -1,5 +1,7 @@
 #include "tnorvale.h"
 
+#include "dialogtexts.h"
+
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
@@ -8,7 +10,7 @@
 #include <QRadioButton>
 #include <QSpacerItem>
 
-namespace {
+const char *const Window_Title_Text = "Norvale Version 1.0";
 
 const char *const Information_Text =
     "<html><head/><body><p><span style=\" font-weight:600;\">Information:</span>  This utility "
@@ -18,6 +20,8 @@ const char *const Information_Text =
 
 const char *const Footer_Text =
     "Norvale 1.0 \u00A9 2026 the Norvale developers \u2014 https://norvale.example";
+
+namespace {
 
 QLabel *Make_Label(QWidget *parent, const char *text = "")
 {
@@ -50,7 +54,7 @@ void TNorvale::Build_Widgets(const QFont &Emphasis_Font, const QFont &Footer_Fon
 {
     // Captions and other fixed texts are given as each widget is made; only
     // the unit suffixes and the fields change later.
-    setWindowTitle(QStringLiteral("Norvale Version 1.0"));
+    setWindowTitle(QString::fromUtf8(Window_Title_Text));
     resize(851, 585);
 
     auto *Outer_Grid = new QGridLayout(this);
