@@ -5,7 +5,9 @@
 #include <QAbstractButton>
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QSettings>
+#include <QTimer>
 
 #include <cstring>
 
@@ -47,14 +49,42 @@ QString Fresh_Home::Settings_Path() const
     return Settings_Folder() + QStringLiteral("/settings.ini");
 }
 
+Message_Answerer::Message_Answerer() : Timer(new QTimer(this))
+{
+    connect(Timer, &QTimer::timeout, this, &Message_Answerer::Look);
+    Timer->start(20);
+}
+
+QStringList Message_Answerer::Take()
+{
+    QStringList texts;
+    texts.swap(Texts);
+    return texts;
+}
+
+void Message_Answerer::Look()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (box && box->isVisible()) {
+            Texts << box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    }
+}
+
 void Fresh_Home_Test::init()
 {
     Home.reset(new Fresh_Home);
+    Messages.reset(new Message_Answerer);
 }
 
 void Fresh_Home_Test::cleanup()
 {
+    const QStringList unexpected = Messages->Take();
+    Messages.reset();
     Home.reset();
+    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1Char('\n'))));
 }
 
 Test_Process::Test_Process()

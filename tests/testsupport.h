@@ -31,13 +31,35 @@ private:
     QByteArray Previous_Home;
 };
 
-// A test object whose every test function runs on a fresh home folder.
+// Answers every message box that comes up, as a person would (Return on
+// its default button), and keeps what each said. Without it a box shown at
+// close would wait for ever.
+class Message_Answerer : public QObject
+{
+    Q_OBJECT
+
+public:
+    Message_Answerer();
+    // The texts of the boxes answered since the last call.
+    QStringList Take();
+
+private slots:
+    void Look();
+
+private:
+    QTimer *Timer;
+    QStringList Texts;
+};
+
+// A test object whose every test function runs on a fresh home folder, and
+// fails if a message box came up that the test did not take.
 class Fresh_Home_Test : public QObject
 {
     Q_OBJECT
 
 protected:
     std::unique_ptr<Fresh_Home> Home;
+    std::unique_ptr<Message_Answerer> Messages;
 
 private slots:
     void init();

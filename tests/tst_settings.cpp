@@ -10,6 +10,9 @@
 
 #include <random>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 namespace {
 
 void Write_File(const QString &path, const QByteArray &contents)
@@ -23,7 +26,7 @@ void Write_File(const QString &path, const QByteArray &contents)
 
 QStringList Entries(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                   QDir::Name);
 }
 
@@ -42,7 +45,13 @@ private slots:
     void Loaded_Values();
     void Unit_Choice_Loaded_data();
     void Unit_Choice_Loaded();
-    void File_In_Place_Of_Folder();
+    void Folder_Unusable_data();
+    void Folder_Unusable();
+    void Missing_Home();
+    void Not_Regular_File_data();
+    void Not_Regular_File();
+    void Two_Windows();
+    void Unchanged_Keys_Left_As_Found();
     void Uncommitted_Text_Not_Saved();
     void Exact_Round_Trip_data();
     void Exact_Round_Trip();
@@ -180,22 +189,166 @@ void Test_Settings::Unit_Choice_Loaded()
     QCOMPARE(Input_Texts(dialog).at(4), QString(metric ? "1000.000" : "39.37008"));
 }
 
-void Test_Settings::File_In_Place_Of_Folder()
+void Test_Settings::Folder_Unusable_data()
 {
-    Write_File(Home->Settings_Folder(), "not a folder");
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("a file named .Norvale") << QString() << "a file of that name is in the way";
+    QTest::newRow("under a file") << "plain-file/home" << "is a file, not a folder";
+}
+
+void Test_Settings::Folder_Unusable()
+{
+    QFETCH(QString, home);
+    QFETCH(QString, problem);
+
+    const QByteArray others("[General]\nGeometry=1,2,3\nAxis_Temp=30\n");
+    Write_File(Home->Path() + "/settings.ini", others);
+    QString folder = Home->Settings_Folder();
+    if (home.isEmpty()) {
+        Write_File(folder, "not a folder");
+    } else {
+        Write_File(Home->Path() + "/plain-file", "a file");
+        qputenv("HOME", QFile::encodeName(Home->Path() + "/" + home));
+        folder = Home->Path() + "/" + home + "/.Norvale";
+    }
+    const QStringList before = Entries(Home->Path());
     {
         TNorvale dialog;
         QCOMPARE(Input_Texts(dialog), Defaults);
         QVERIFY(Show_Active(dialog));
         Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "23.5");
         dialog.close();
+        QVERIFY(!dialog.isVisible());
     }
-    const QString fallback = Home->Path() + "/settings.ini";
-    QCOMPARE(Settings_Value(fallback, "Part_Temp"), QString("23.5"));
-    QCOMPARE(Entries(Home->Path()), (QStringList{".Norvale", "settings.ini"}));
+    // Said once, naming the folder and why; nothing written anywhere.
+    const QStringList messages = Messages->Take();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(QDir::toNativeSeparators(folder)), qPrintable(messages.first()));
+    QVERIFY2(messages.first().contains(problem), qPrintable(messages.first()));
+    QCOMPARE(Entries(Home->Path()), before);
+    QFile kept(Home->Path() + "/settings.ini");
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), others);
 
     TNorvale next;
-    QCOMPARE(Input_Texts(next).at(2), QString("23.50"));
+    QCOMPARE(Input_Texts(next), Defaults);
+    next.close();
+    QCOMPARE(Messages->Take().size(), 1);
+}
+
+void Test_Settings::Missing_Home()
+{
+    const QString home = Home->Path() + "/not/yet/home";
+    qputenv("HOME", QFile::encodeName(home));
+    {
+        TNorvale dialog;
+        QVERIFY(Show_Active(dialog));
+        Type_Into(Edit_At(dialog, "Axis_CTE_Edit"), "12.5");
+        dialog.close();
+    }
+    QCOMPARE(Entries(home), QStringList{".Norvale"});
+    QCOMPARE(Entries(home + "/.Norvale"), QStringList{"settings.ini"});
+    TNorvale next;
+    QCOMPARE(Input_Texts(next).at(1), QString("12.5"));
+}
+
+void Test_Settings::Not_Regular_File_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a link to a FIFO") << "link to fifo";
+    QTest::newRow("a link to /dev/null") << "link to /dev/null";
+    QTest::newRow("a device") << "device";
+    QTest::newRow("a folder") << "folder";
+}
+
+void Test_Settings::Not_Regular_File()
+{
+    QFETCH(QString, kind);
+
+    const QString path = Home->Settings_Path();
+    const QString fifo = Home->Path() + "/fifo";
+    QVERIFY(QDir().mkpath(Home->Settings_Folder()));
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "link to fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(QFile::link(fifo, path));
+    } else if (kind == "link to /dev/null") {
+        QVERIFY(QFile::link("/dev/null", path));
+    } else if (kind == "device") {
+        // The same device as /dev/null, made here; only where allowed.
+        if (::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+            QSKIP("devices cannot be made here");
+    } else {
+        QVERIFY(QDir().mkpath(path));
+    }
+    const QFileInfo before(path);
+    {
+        // Opening a FIFO for reading would wait for a writer: a start that
+        // reads it never shows its window.
+        TNorvale dialog;
+        QCOMPARE(Input_Texts(dialog), Defaults);
+        QVERIFY(Show_Active(dialog));
+        Type_Into(Edit_At(dialog, "Axis_Temp_Edit"), "25");
+        dialog.close();
+        QVERIFY(!dialog.isVisible());
+    }
+    const QFileInfo after(path);
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.symLinkTarget(), before.symLinkTarget());
+    QCOMPARE(after.isFile(), false);
+    QVERIFY(QFileInfo("/dev/null").exists() && !QFileInfo("/dev/null").isFile());
+    QCOMPARE(Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
+}
+
+void Test_Settings::Two_Windows()
+{
+    Write_Settings(Home->Settings_Path(), {{"Axis_Temp", 21.0}, {"Geometry", "1,2,3"}});
+    TNorvale first;
+    TNorvale second;
+    QVERIFY(Show_Active(first));
+    Type_Into(Edit_At(first, "Part_Temp_Edit"), "25");
+    QVERIFY(Show_Active(second));
+    Type_Into(Edit_At(second, "Nominal_Length_Edit"), "500");
+    Click(Widget_At(second, "Imperial_Button"));
+    first.close();
+    second.close();
+
+    QSettings saved(Home->Settings_Path(), QSettings::IniFormat);
+    QCOMPARE(saved.value("Part_Temp").toDouble(), 25.0);
+    QCOMPARE(saved.value("Nominal_Length").toDouble(), 500.0);
+    QCOMPARE(saved.value("Units_Metric").toString(), QString("false"));
+    QCOMPARE(saved.value("Axis_Temp").toDouble(), 21.0);
+    QCOMPARE(saved.value("Geometry").toString(), QString("1,2,3"));
+    QCOMPARE(saved.allKeys().size(), 7);
+}
+
+void Test_Settings::Unchanged_Keys_Left_As_Found()
+{
+    // Text that loads as a value but is not how this program writes it:
+    // left alone when the run did not change it, written when it did.
+    Write_File(Home->Settings_Path(),
+               "[General]\nUnits_Metric=yes\nAxis_Temp=20.000\nAxis_CTE=abc\n"
+               "Part_CTE=150\n\n[Other]\nKey=value\n");
+    {
+        TNorvale dialog;
+        QVERIFY(Show_Active(dialog));
+        Type_Into(Edit_At(dialog, "Axis_CTE_Edit"), "7");
+        // Moving through a field stores nothing, so it stays as found.
+        QTest::keyClick(Edit_At(dialog, "Axis_Temp_Edit"), Qt::Key_Tab);
+        dialog.close();
+    }
+    QSettings saved(Home->Settings_Path(), QSettings::IniFormat);
+    QCOMPARE(saved.value("Units_Metric").toString(), QString("yes"));
+    QCOMPARE(saved.value("Axis_Temp").toString(), QString("20.000"));
+    QCOMPARE(saved.value("Axis_CTE").toString(), QString("7"));
+    QCOMPARE(saved.value("Part_CTE").toString(), QString("150"));
+    QCOMPARE(saved.value("Part_Temp").toString(), QString("20"));
+    QCOMPARE(saved.value("Nominal_Length").toString(), QString("1000"));
+    QCOMPARE(saved.value("Other/Key").toString(), QString("value"));
+    QCOMPARE(Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
 }
 
 void Test_Settings::Uncommitted_Text_Not_Saved()

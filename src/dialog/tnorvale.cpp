@@ -1,5 +1,7 @@
 #include "tnorvale.h"
 
+#include "numberkeys.h"
+
 #include <QFont>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -19,6 +21,7 @@ TNorvale::TNorvale(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, fla
     Load_Settings();
     Build_Validators();
     Check_Loaded_Values();
+    Loaded_Settings = Current_Settings();
     Display_Metric(Metric_Button->isChecked());
 
     // Connected last, so that nothing above runs a slot through a signal.
@@ -28,11 +31,20 @@ TNorvale::TNorvale(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, fla
     connect(Part_Temp_Edit, SIGNAL(editingFinished()), this, SLOT(Part_Temp_Changed()));
     connect(Part_CTE_Edit, SIGNAL(editingFinished()), this, SLOT(Part_CTE_Changed()));
     connect(Nominal_Length_Edit, SIGNAL(editingFinished()), this, SLOT(Length_Changed()));
+
+    // The decimal key of any layout enters the point the fields read, and a
+    // key a field refuses beeps, as in a native number field.
+    auto *Keys = new Number_Keys(this);
+    for (QLineEdit *edit :
+         {Axis_Temp_Edit, Axis_CTE_Edit, Part_Temp_Edit, Part_CTE_Edit, Nominal_Length_Edit}) {
+        edit->installEventFilter(Keys);
+        connect(edit, SIGNAL(inputRejected()), Keys, SLOT(Refused()));
+    }
 }
 
 TNorvale::~TNorvale()
 {
-    // The settings object has no parent; deleting it also writes anything
-    // still pending.
+    // The settings object has no parent. It only ever reads: the close
+    // saves through Save_Settings.
     delete Settings_File;
 }

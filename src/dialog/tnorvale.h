@@ -1,7 +1,10 @@
 #ifndef NORVALE_TNORVALE_H
 #define NORVALE_TNORVALE_H
 
+#include "settingsfile.h"
+
 #include <QDialog>
+#include <QVariantMap>
 
 class QCloseEvent;
 class QDoubleValidator;
@@ -44,6 +47,8 @@ private:
     void Check_Loaded_Values();
     void Display_Units(bool metric);
     void Calculate(bool metric);
+    QVariantMap Current_Settings() const;
+    void Report_Not_Kept(const QString &reason);
 
     QDoubleValidator *Axis_Temp_Validator;
     QDoubleValidator *Axis_CTE_Validator;
@@ -73,6 +78,10 @@ private:
     double Part_Temp_Value;
     double Part_CTE_Value;
     double Nominal_Length_Value;
+    // Where the settings are kept, and the six values as this run found
+    // them, so that a close writes only what the run changed.
+    Settings_Place Settings_Location;
+    QVariantMap Loaded_Settings;
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QDoubleValidator>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QSettings>
 
@@ -21,13 +22,12 @@ bool Outside(double value, double bottom, double top)
 
 void TNorvale::Open_Settings()
 {
-    // Where the folder cannot be made or entered, the directory stays on the
-    // home folder and the file lands there.
-    QDir folder(QDir::homePath());
-    if (!folder.exists(QStringLiteral(".Norvale")))
-        folder.mkdir(QStringLiteral(".Norvale"));
-    folder.cd(QStringLiteral(".Norvale"));
-    Settings_File = new QSettings(folder.absolutePath() + QStringLiteral("/settings.ini"),
+    // The settings live in ~/.Norvale and nowhere else. Where that folder
+    // cannot be used, or the file is not a regular file, the settings
+    // object reads from no file at all and the dialog starts on defaults.
+    Settings_Location = Prepare_Settings_Place(QDir::homePath());
+    const bool readable = Settings_Location.State == Settings_Place::Usable;
+    Settings_File = new QSettings(readable ? Settings_Location.Path : QString(),
                                   QSettings::IniFormat);
 }
 
@@ -62,18 +62,47 @@ void TNorvale::Check_Loaded_Values()
         Nominal_Length_Value = 1000.0;
 }
 
+QVariantMap TNorvale::Current_Settings() const
+{
+    return {
+        {QStringLiteral("Units_Metric"), Metric_Button->isChecked()},
+        {QStringLiteral("Axis_Temp"), Axis_Temp_Value},
+        {QStringLiteral("Axis_CTE"), Axis_CTE_Value},
+        {QStringLiteral("Part_Temp"), Part_Temp_Value},
+        {QStringLiteral("Part_CTE"), Part_CTE_Value},
+        {QStringLiteral("Nominal_Length"), Nominal_Length_Value},
+    };
+}
+
 void TNorvale::closeEvent(QCloseEvent *event)
 {
-    Settings_File->setValue(QStringLiteral("Units_Metric"), Metric_Button->isChecked());
-    Settings_File->setValue(QStringLiteral("Axis_Temp"), Axis_Temp_Value);
-    Settings_File->setValue(QStringLiteral("Axis_CTE"), Axis_CTE_Value);
-    Settings_File->setValue(QStringLiteral("Part_Temp"), Part_Temp_Value);
-    Settings_File->setValue(QStringLiteral("Part_CTE"), Part_CTE_Value);
-    Settings_File->setValue(QStringLiteral("Nominal_Length"), Nominal_Length_Value);
-    // Written now rather than at some later turn of the event loop, which
-    // may never come once the last window has closed.
-    Settings_File->sync();
+    const QVariantMap now = Current_Settings();
+    if (Settings_Location.State == Settings_Place::Usable) {
+        // Only what this run changed, so that a second window closing later
+        // does not undo what the first one saved.
+        const Save_Outcome outcome =
+            Save_Settings(Settings_Location.Path, Changed_Settings(now, Loaded_Settings), now);
+        if (outcome.Result == Save_Outcome::Saved)
+            Loaded_Settings = now;
+        else if (outcome.Result == Save_Outcome::Failed)
+            Report_Not_Kept(QStringLiteral("Your entries could not be saved in %1: %2.\n\n"
+                                           "The file still holds what was saved before.")
+                                .arg(QDir::toNativeSeparators(Settings_Location.Path),
+                                     outcome.Reason));
+    } else if (Settings_Location.State == Settings_Place::Unusable) {
+        Report_Not_Kept(QStringLiteral("Your entries could not be saved: the folder %1 cannot "
+                                       "be used (%2).\n\nNorvale started with its default "
+                                       "values and has written nothing.")
+                            .arg(QDir::toNativeSeparators(Settings_Location.Folder),
+                                 Settings_Location.Problem));
+    }
+    // The close always goes ahead.
     event->accept();
+}
+
+void TNorvale::Report_Not_Kept(const QString &reason)
+{
+    QMessageBox::warning(this, windowTitle(), reason);
 }
 
 void TNorvale::reject()

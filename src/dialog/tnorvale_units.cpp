@@ -90,4 +90,13 @@ void TNorvale::Display_Units(bool metric)
     Nominal_Length_Units->setText(length);
     Correction_Units->setText(length);
     Expected_Length_Units->setText(length);
+
+    // Screen readers give each field's unit after its name.
+    Axis_Temp_Edit->setAccessibleDescription(temperature);
+    Axis_CTE_Edit->setAccessibleDescription(coefficient);
+    Part_Temp_Edit->setAccessibleDescription(temperature);
+    Part_CTE_Edit->setAccessibleDescription(coefficient);
+    Nominal_Length_Edit->setAccessibleDescription(length);
+    Correction_Edit->setAccessibleDescription(length);
+    Expected_Length_Edit->setAccessibleDescription(length);
 }

@@ -28,10 +28,16 @@ QLabel *Make_Label(QWidget *parent, const char *text = "")
     return new QLabel(QString::fromUtf8(text), parent);
 }
 
-QLineEdit *Make_Edit(QWidget *parent)
+// The caption, without its colon, is what a screen reader says for the
+// field; nothing visible (no buddy, no tool tip) comes with it.
+QLineEdit *Make_Edit(QWidget *parent, const QLabel *caption)
 {
     auto *edit = new QLineEdit(parent);
     edit->setAlignment(Qt::AlignCenter);
+    QString name = caption->text();
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    edit->setAccessibleName(name);
     return edit;
 }
 
@@ -77,28 +83,28 @@ void TNorvale::Build_Widgets(const QFont &Emphasis_Font, const QFont &Footer_Fon
 
     auto *Axis_Temp_Caption = Make_Label(this, "Axis Temperature:");
     Inner_Grid->addWidget(Axis_Temp_Caption, 3, 0);
-    Axis_Temp_Edit = Make_Edit(this);
+    Axis_Temp_Edit = Make_Edit(this, Axis_Temp_Caption);
     Inner_Grid->addWidget(Axis_Temp_Edit, 3, 1);
     Axis_Temp_Units = Make_Label(this);
     Inner_Grid->addWidget(Axis_Temp_Units, 3, 2);
 
     auto *Axis_CTE_Caption = Make_Label(this, "Axis Expansion Coefficient");
     Inner_Grid->addWidget(Axis_CTE_Caption, 4, 0);
-    Axis_CTE_Edit = Make_Edit(this);
+    Axis_CTE_Edit = Make_Edit(this, Axis_CTE_Caption);
     Inner_Grid->addWidget(Axis_CTE_Edit, 4, 1);
     Axis_CTE_Units = Make_Label(this);
     Inner_Grid->addWidget(Axis_CTE_Units, 4, 2);
 
     auto *Part_Temp_Caption = Make_Label(this, "Part Temperature:");
     Inner_Grid->addWidget(Part_Temp_Caption, 5, 0);
-    Part_Temp_Edit = Make_Edit(this);
+    Part_Temp_Edit = Make_Edit(this, Part_Temp_Caption);
     Inner_Grid->addWidget(Part_Temp_Edit, 5, 1);
     Part_Temp_Units = Make_Label(this);
     Inner_Grid->addWidget(Part_Temp_Units, 5, 2);
 
     auto *Part_CTE_Caption = Make_Label(this, "Part Expansion Coefficient:");
     Inner_Grid->addWidget(Part_CTE_Caption, 6, 0);
-    Part_CTE_Edit = Make_Edit(this);
+    Part_CTE_Edit = Make_Edit(this, Part_CTE_Caption);
     Inner_Grid->addWidget(Part_CTE_Edit, 6, 1);
     Part_CTE_Units = Make_Label(this);
     Inner_Grid->addWidget(Part_CTE_Units, 6, 2);
@@ -107,14 +113,14 @@ void TNorvale::Build_Widgets(const QFont &Emphasis_Font, const QFont &Footer_Fon
 
     auto *Nominal_Length_Caption = Make_Label(this, "Nominal Measurement Length:");
     Inner_Grid->addWidget(Nominal_Length_Caption, 8, 0);
-    Nominal_Length_Edit = Make_Edit(this);
+    Nominal_Length_Edit = Make_Edit(this, Nominal_Length_Caption);
     Inner_Grid->addWidget(Nominal_Length_Edit, 8, 1);
     Nominal_Length_Units = Make_Label(this);
     Inner_Grid->addWidget(Nominal_Length_Units, 8, 2);
 
     auto *Correction_Caption = Make_Label(this, "Correction:");
     Inner_Grid->addWidget(Correction_Caption, 9, 0);
-    Correction_Edit = Make_Edit(this);
+    Correction_Edit = Make_Edit(this, Correction_Caption);
     Correction_Edit->setReadOnly(true);
     Inner_Grid->addWidget(Correction_Edit, 9, 1);
     Correction_Units = Make_Label(this);
@@ -122,7 +128,7 @@ void TNorvale::Build_Widgets(const QFont &Emphasis_Font, const QFont &Footer_Fon
 
     auto *Expected_Length_Caption = Make_Label(this, "Expected Measurement Length:");
     Inner_Grid->addWidget(Expected_Length_Caption, 10, 0);
-    Expected_Length_Edit = Make_Edit(this);
+    Expected_Length_Edit = Make_Edit(this, Expected_Length_Caption);
     Expected_Length_Edit->setReadOnly(true);
     Inner_Grid->addWidget(Expected_Length_Edit, 10, 1);
     Expected_Length_Units = Make_Label(this);

@@ -1,0 +1,36 @@
+#include "numberkeys.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLocale>
+
+bool Means_Decimal_Point(int key, bool keypad, const QString &text, const QString &locale_point)
+{
+    if (text.isEmpty() || text == QLatin1String("."))
+        return false;
+    if (keypad)
+        return key == Qt::Key_Comma || key == Qt::Key_Period;
+    return text == QLatin1String(",") && locale_point == QLatin1String(",");
+}
+
+Number_Keys::Number_Keys(QObject *parent) : QObject(parent) {}
+
+bool Number_Keys::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *key_event = static_cast<QKeyEvent *>(event);
+    const QString locale_point(QLocale().decimalPoint());
+    if (!Means_Decimal_Point(key_event->key(), key_event->modifiers() & Qt::KeypadModifier,
+                             key_event->text(), locale_point))
+        return false;
+    QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, key_event->modifiers(),
+                    QStringLiteral("."), key_event->isAutoRepeat(), key_event->count());
+    QCoreApplication::sendEvent(watched, &point);
+    return true;
+}
+
+void Number_Keys::Refused()
+{
+    QApplication::beep();
+}

@@ -1,0 +1,28 @@
+#ifndef NORVALE_NUMBERKEYS_H
+#define NORVALE_NUMBERKEYS_H
+
+#include <QObject>
+
+class QString;
+
+// Whether a key press that gives this text should enter a decimal point:
+// the keypad's decimal key always (it is never a group separator), and the
+// main keyboard's comma where the locale writes a decimal comma.
+bool Means_Decimal_Point(int key, bool keypad, const QString &text, const QString &locale_point);
+
+// Keyboard help for the number fields: the decimal key of the user's layout
+// enters the point the fields read, and a refused key is heard.
+class Number_Keys : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Number_Keys(QObject *parent);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+public slots:
+    void Refused();
+};
+
+#endif

@@ -1,0 +1,242 @@
+#include "settingsfile.h"
+
+#include "filesync.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QSet>
+#include <QSettings>
+#include <QStringList>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+const char *const Folder_Name = ".Norvale";
+const char *const File_Name = "settings.ini";
+
+// Why a folder could not be made: the nearest part of its path that exists
+// is either not a folder or not writable.
+QString Why_Not_Made(const QString &folder)
+{
+    QFileInfo ancestor(folder);
+    while (!ancestor.exists() && !ancestor.isRoot() && ancestor.absolutePath() != ancestor.absoluteFilePath())
+        ancestor = QFileInfo(ancestor.absolutePath());
+    if (ancestor.exists() && !ancestor.isDir())
+        return QStringLiteral("%1 is a file, not a folder").arg(QDir::toNativeSeparators(ancestor.absoluteFilePath()));
+    return QStringLiteral("Permission denied");
+}
+
+// Removes a file when the scope ends, whatever path the save took.
+class Remove_On_Exit
+{
+public:
+    explicit Remove_On_Exit(QString path) : Path(std::move(path)) {}
+    ~Remove_On_Exit() { QFile::remove(Path); }
+    Remove_On_Exit(const Remove_On_Exit &) = delete;
+    Remove_On_Exit &operator=(const Remove_On_Exit &) = delete;
+
+private:
+    QString Path;
+};
+
+// Writes all of the data and takes it through Qt's buffer and the system's
+// cache to the disk; every step's failure is seen, with the system's reason.
+bool Write_Out(QFileDevice &file, const QByteArray &data, QString &reason)
+{
+    if (file.write(data) != data.size() || !file.flush()) {
+        reason = file.errorString();
+        return false;
+    }
+    return Sync_To_Disk(file, reason);
+}
+
+bool Read_All(const QString &path, QByteArray &contents, QString &reason)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString();
+        return false;
+    }
+    contents = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        reason = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+// QSettings reports a failed write without the system's reason, and misses
+// some failures altogether. Writing as much again beside the file, with
+// every step checked, finds the reason for the usual causes (full disk,
+// quota, I/O error, no permission).
+QString Probe_Reason(const QString &folder, qint64 size)
+{
+    QTemporaryFile probe(folder + QLatin1Char('/') + QLatin1String(File_Name) +
+                         QStringLiteral(".XXXXXX"));
+    if (!probe.open())
+        return probe.errorString();
+    QString reason;
+    if (!Write_Out(probe, QByteArray(static_cast<int>(std::max<qint64>(size, 4096)), '\n'), reason))
+        return reason;
+    return QStringLiteral("the new file did not read back complete");
+}
+
+Save_Outcome Failed(const QString &reason)
+{
+    return {Save_Outcome::Failed, reason};
+}
+
+} // namespace
+
+Settings_Place Prepare_Settings_Place(const QString &home)
+{
+    Settings_Place place;
+    place.Folder = QDir(home).absoluteFilePath(QLatin1String(Folder_Name));
+    place.Path = place.Folder + QLatin1Char('/') + QLatin1String(File_Name);
+
+    QFileInfo folder(place.Folder);
+    if (!folder.exists())
+        QDir().mkpath(place.Folder);
+    folder.refresh();
+    if (!folder.isDir()) {
+        place.State = Settings_Place::Unusable;
+        place.Problem = folder.exists() ? QStringLiteral("a file of that name is in the way")
+                                        : Why_Not_Made(place.Folder);
+        return place;
+    }
+    if (!folder.isExecutable()) {
+        place.State = Settings_Place::Unusable;
+        place.Problem = QStringLiteral("Permission denied");
+        return place;
+    }
+    place.State = Regular_Or_Absent(place.Path) ? Settings_Place::Usable
+                                                : Settings_Place::Not_Regular;
+    return place;
+}
+
+bool Regular_Or_Absent(const QString &path)
+{
+    // Follows links: a link to a device is as much left alone as the device.
+    const QFileInfo info(path);
+    return !info.exists() || info.isFile();
+}
+
+Save_Outcome Save_Settings(const QString &path, const QVariantMap &changed,
+                           const QVariantMap &defaults)
+{
+    if (!Regular_Or_Absent(path))
+        return {Save_Outcome::Left_Alone, QString()};
+
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString name_template = path + QStringLiteral(".XXXXXX");
+
+    // The lock QSettings itself takes around a write of this file, so that
+    // two programs saving at once do not interleave. Without it (a
+    // read-only folder) the save goes on and reports what fails.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.tryLock(3000);
+
+    // 1. What the file holds at this moment, keys of other programs and of
+    // other windows included.
+    QByteArray old_contents;
+    QString reason;
+    if (QFileInfo::exists(path) && !Read_All(path, old_contents, reason))
+        return Failed(reason);
+
+    // 2. A copy beside it, into which QSettings writes.
+    QTemporaryFile copy(name_template);
+    if (!copy.open())
+        return Failed(copy.errorString());
+    if (!Write_Out(copy, old_contents, reason))
+        return Failed(reason);
+    copy.close();
+    const QString copy_path = copy.fileName();
+
+    QStringList old_keys;
+    QVariantMap expected;
+    {
+        QSettings writer(copy_path, QSettings::IniFormat);
+        // Keys of a file Qt could not parse cleanly need not survive its
+        // rewrite as they were; those of a sound file must all come back.
+        const QStringList keys = writer.allKeys();
+        if (writer.status() == QSettings::NoError)
+            old_keys = keys;
+        for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
+            const QString &key = it.key();
+            if (changed.contains(key)) {
+                expected.insert(key, changed.value(key));
+                writer.setValue(key, changed.value(key));
+            } else if (writer.contains(key)) {
+                expected.insert(key, writer.value(key));
+            } else {
+                expected.insert(key, it.value());
+                writer.setValue(key, it.value());
+            }
+        }
+        writer.sync();
+        // A format error only says that the old file held lines Qt could
+        // not read; the copy is rewritten from what it could.
+        if (writer.status() == QSettings::AccessError)
+            return Failed(Probe_Reason(folder, old_contents.size()));
+    }
+
+    // 3. Read back under a name QSettings has not seen in this process: it
+    // keeps what it parsed per file name and would not read the disk again.
+    const QString check_path = copy_path + QStringLiteral(".read");
+    const Remove_On_Exit remove_check(check_path);
+    {
+        QFile written(copy_path);
+        if (!written.rename(check_path))
+            return Failed(written.errorString());
+    }
+    {
+        QSettings reader(check_path, QSettings::IniFormat);
+        const QStringList read_keys = reader.allKeys();
+        const QSet<QString> keys(read_keys.cbegin(), read_keys.cend());
+        bool complete = reader.status() == QSettings::NoError;
+        for (const QString &key : old_keys)
+            complete = complete && keys.contains(key);
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            complete = complete && reader.contains(it.key()) &&
+                       reader.value(it.key()).toString() == it.value().toString();
+        if (!complete)
+            return Failed(Probe_Reason(folder, QFileInfo(check_path).size() + 1024));
+    }
+    QByteArray new_contents;
+    if (!Read_All(check_path, new_contents, reason))
+        return Failed(reason);
+
+    // 4. The checked bytes replace the file in one atomic rename.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return Failed(file.errorString());
+    if (!Write_Out(file, new_contents, reason)) {
+        file.cancelWriting();
+        return Failed(reason);
+    }
+    if (!file.commit())
+        return Failed(file.errorString());
+    return {Save_Outcome::Saved, QString()};
+}
+
+QVariantMap Changed_Settings(const QVariantMap &now, const QVariantMap &loaded)
+{
+    QVariantMap changed;
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        const QVariant before = loaded.value(it.key());
+        // QVariant itself compares doubles only approximately.
+        const bool same = it.value().userType() == QMetaType::Double
+                              ? before.userType() == QMetaType::Double &&
+                                    it.value().toDouble() == before.toDouble()
+                              : it.value() == before;
+        if (!same)
+            changed.insert(it.key(), it.value());
+    }
+    return changed;
+}

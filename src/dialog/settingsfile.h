@@ -1,0 +1,48 @@
+#ifndef NORVALE_SETTINGSFILE_H
+#define NORVALE_SETTINGSFILE_H
+
+#include <QString>
+#include <QVariantMap>
+
+// Where the settings are kept, and whether they can be kept there.
+struct Settings_Place
+{
+    enum Kind {
+        Usable,      // the folder exists; the file is absent or a regular file
+        Unusable,    // the folder cannot be made or entered
+        Not_Regular, // the file is a device, a FIFO or a folder: left alone
+    };
+    Kind State;
+    QString Folder;
+    QString Path;
+    // Why the place is unusable, in words for the user.
+    QString Problem;
+};
+
+// Makes the folder .Norvale (with its parents) under the home folder where
+// it is missing, and says whether its settings.ini may be read and written.
+Settings_Place Prepare_Settings_Place(const QString &home);
+
+// True when nothing is at the path, or a regular file (or a link to one).
+bool Regular_Or_Absent(const QString &path);
+
+struct Save_Outcome
+{
+    enum Kind { Saved, Left_Alone, Failed };
+    Kind Result;
+    QString Reason; // the system's reason, when Failed
+};
+
+// Saves into the settings file at path: every key of `changed`, and every
+// key of `defaults` that the file lacks; all other keys keep what the file
+// holds now. The new file is written in the INI format of QSettings beside
+// the old one, read back, and only then put in its place in one atomic
+// step, so that after any failure the old file is as it was, byte for byte.
+Save_Outcome Save_Settings(const QString &path, const QVariantMap &changed,
+                           const QVariantMap &defaults);
+
+// The keys whose value differs from the one loaded at start. Numbers are
+// compared exactly: a change in the last bit is a change.
+QVariantMap Changed_Settings(const QVariantMap &now, const QVariantMap &loaded);
+
+#endif
