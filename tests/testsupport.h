@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 class QLayoutItem;
@@ -110,6 +111,11 @@ void Click(QWidget *widget);
 
 // Shows the dialog and waits until it has the keyboard focus.
 bool Show_Active(TNorvale &dialog);
+
+// Closes the dialog from inside the event loop, as the window's close
+// button does in the program, and gives the loop's exit code (-1 when it
+// did not end within ten seconds).
+int Exit_Code_Of_Close(TNorvale &dialog);
 
 // A value in the settings file, as text.
 QString Settings_Value(const QString &path, const QString &key);

@@ -1,3 +1,4 @@
+#include "closeonsignal.h"
 #include "tnorvale.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
 
     auto *dialog = new TNorvale;
     dialog->show();
+    Close_Windows_On_End_Request();
     const int result = QApplication::exec();
     delete dialog;
     return result;

@@ -45,13 +45,19 @@ private:
     QString Path;
 };
 
-// Writes all of the data and takes it through Qt's buffer and the system's
-// cache to the disk; every step's failure is seen, with the system's reason.
+// Writes all of the data and takes it to the disk; every step's failure is
+// seen, with the system's reason. The file is unbuffered, so that a short
+// write (a disk filling up) is followed by one that fails with the reason.
 bool Write_Out(QFileDevice &file, const QByteArray &data, QString &reason)
 {
-    if (file.write(data) != data.size() || !file.flush()) {
-        reason = file.errorString();
-        return false;
+    qint64 done = 0;
+    while (done < data.size()) {
+        const qint64 written = file.write(data.constData() + done, data.size() - done);
+        if (written <= 0) {
+            reason = file.errorString();
+            return false;
+        }
+        done += written;
     }
     return Sync_To_Disk(file, reason);
 }
@@ -71,19 +77,38 @@ bool Read_All(const QString &path, QByteArray &contents, QString &reason)
     return true;
 }
 
-// QSettings reports a failed write without the system's reason, and misses
-// some failures altogether. Writing as much again beside the file, with
-// every step checked, finds the reason for the usual causes (full disk,
-// quota, I/O error, no permission).
-QString Probe_Reason(const QString &folder, qint64 size)
+// A name beside the file that nothing else uses.
+QString Unused_Name(const QString &path, QString &reason)
 {
-    QTemporaryFile probe(folder + QLatin1Char('/') + QLatin1String(File_Name) +
-                         QStringLiteral(".XXXXXX"));
-    if (!probe.open())
-        return probe.errorString();
+    QTemporaryFile reserved(path + QStringLiteral(".XXXXXX"));
+    reserved.setAutoRemove(false);
+    if (!reserved.open()) {
+        reason = reserved.errorString();
+        return QString();
+    }
+    return reserved.fileName();
+}
+
+// QSettings reports a failed write without the system's reason, and misses
+// some failures altogether. Saving as much again beside the file the same
+// way (write, sync, rename over a file), with every step checked, finds
+// the reason for the usual causes: full disk, quota, I/O error, no
+// permission.
+QString Probe_Reason(const QString &path, qint64 size)
+{
     QString reason;
-    if (!Write_Out(probe, QByteArray(static_cast<int>(std::max<qint64>(size, 4096)), '\n'), reason))
+    const QString probe_path = Unused_Name(path, reason);
+    if (probe_path.isEmpty())
         return reason;
+    const Remove_On_Exit remove_probe(probe_path);
+    QSaveFile probe(probe_path);
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return probe.errorString();
+    if (!Write_Out(probe, QByteArray(static_cast<int>(std::max<qint64>(size, 4096)), '\n'),
+                   reason))
+        return reason;
+    if (!probe.commit())
+        return probe.errorString();
     return QStringLiteral("the new file did not read back complete");
 }
 
@@ -133,8 +158,6 @@ Save_Outcome Save_Settings(const QString &path, const QVariantMap &changed,
     if (!Regular_Or_Absent(path))
         return {Save_Outcome::Left_Alone, QString()};
 
-    const QString folder = QFileInfo(path).absolutePath();
-    const QString name_template = path + QStringLiteral(".XXXXXX");
 
     // The lock QSettings itself takes around a write of this file, so that
     // two programs saving at once do not interleave. Without it (a
@@ -150,13 +173,17 @@ Save_Outcome Save_Settings(const QString &path, const QVariantMap &changed,
         return Failed(reason);
 
     // 2. A copy beside it, into which QSettings writes.
-    QTemporaryFile copy(name_template);
-    if (!copy.open())
-        return Failed(copy.errorString());
-    if (!Write_Out(copy, old_contents, reason))
+    const QString copy_path = Unused_Name(path, reason);
+    if (copy_path.isEmpty())
         return Failed(reason);
-    copy.close();
-    const QString copy_path = copy.fileName();
+    const Remove_On_Exit remove_copy(copy_path);
+    {
+        QFile copy(copy_path);
+        if (!copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return Failed(copy.errorString());
+        if (!Write_Out(copy, old_contents, reason))
+            return Failed(reason);
+    }
 
     QStringList old_keys;
     QVariantMap expected;
@@ -183,7 +210,7 @@ Save_Outcome Save_Settings(const QString &path, const QVariantMap &changed,
         // A format error only says that the old file held lines Qt could
         // not read; the copy is rewritten from what it could.
         if (writer.status() == QSettings::AccessError)
-            return Failed(Probe_Reason(folder, old_contents.size()));
+            return Failed(Probe_Reason(path, old_contents.size() + 1024));
     }
 
     // 3. Read back under a name QSettings has not seen in this process: it
@@ -206,7 +233,7 @@ Save_Outcome Save_Settings(const QString &path, const QVariantMap &changed,
             complete = complete && reader.contains(it.key()) &&
                        reader.value(it.key()).toString() == it.value().toString();
         if (!complete)
-            return Failed(Probe_Reason(folder, QFileInfo(check_path).size() + 1024));
+            return Failed(Probe_Reason(path, old_contents.size() + 1024));
     }
     QByteArray new_contents;
     if (!Read_All(check_path, new_contents, reason))
@@ -214,7 +241,7 @@ Save_Outcome Save_Settings(const QString &path, const QVariantMap &changed,
 
     // 4. The checked bytes replace the file in one atomic rename.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return Failed(file.errorString());
     if (!Write_Out(file, new_contents, reason)) {
         file.cancelWriting();

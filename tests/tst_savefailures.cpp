@@ -1,0 +1,223 @@
+// A save that fails, wherever it fails, leaves the old settings file as it
+// was, byte for byte, says so once, and the program still ends with 0.
+// The failures come from a preloaded shim (failshim/) and, where the
+// machine allows a private mount namespace, from a real tiny disk and a
+// read-only folder (in-small-disk.sh).
+#include "testsupport.h"
+
+#include "tnorvale.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSettings>
+
+#include <cerrno>
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Fail_Function = void (*)(const char *, int, const char *, long);
+
+Fail_Function Fail_Shim()
+{
+    return reinterpret_cast<Fail_Function>(dlsym(RTLD_DEFAULT, "norvale_fail"));
+}
+
+// A file a previous run left, with keys of another program beside ours and
+// as much padding as asked, so that a copy of it takes several blocks.
+QByteArray Old_File(int padding)
+{
+    QByteArray file("[General]\nAxis_CTE=12\nAxis_Temp=21\nNominal_Length=250\n"
+                    "Part_CTE=13\nPart_Temp=19\nUnits_Metric=true\n");
+    if (padding > 0)
+        file += "Padding=" + QByteArray(padding, 'p') + "\n";
+    file += "\n[Window]\nGeometry=1,2,3\n";
+    return file;
+}
+
+const QStringList Old_Shown{"21.00", "12.0", "19.00", "13.0", "250.000"};
+
+QByteArray Contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QStringList Entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                      QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+} // namespace
+
+class Test_Save_Failures : public Fresh_Home_Test
+{
+    Q_OBJECT
+
+private slots:
+    void Failing_Calls_data();
+    void Failing_Calls();
+    void Full_Disk_data();
+    void Full_Disk();
+    void Read_Only_Folder();
+
+private:
+    // Opens the dialog on the old file, enters a value, arms the failure,
+    // closes it from the event loop as the window's close button would, and
+    // checks what a user would find afterwards.
+    void Close_And_Check(const QByteArray &old, const QString &reason,
+                         const std::function<void()> &arm, const std::function<void()> &disarm);
+};
+
+void Test_Save_Failures::Close_And_Check(const QByteArray &old, const QString &reason,
+                                         const std::function<void()> &arm,
+                                         const std::function<void()> &disarm)
+{
+    const QString path = Home->Settings_Path();
+    QVERIFY(QDir().mkpath(Home->Settings_Folder()));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(old), qint64(old.size()));
+    }
+    {
+        TNorvale dialog;
+        QCOMPARE(Input_Texts(dialog), Old_Shown);
+        QVERIFY(Show_Active(dialog));
+        Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "25.5");
+        Type_Into(Edit_At(dialog, "Nominal_Length_Edit"), "300");
+        arm();
+        const int code = Exit_Code_Of_Close(dialog);
+        disarm();
+        QCOMPARE(code, 0);
+        QVERIFY(!dialog.isVisible());
+    }
+
+    const QStringList messages = Messages->Take();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(QDir::toNativeSeparators(path)), qPrintable(messages.first()));
+    QVERIFY2(messages.first().contains(reason), qPrintable(messages.first()));
+    QCOMPARE(Contents(path), old);
+    QCOMPARE(Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
+
+    // The next start finds the old values, and can save again.
+    TNorvale next;
+    QCOMPARE(Input_Texts(next), Old_Shown);
+    QVERIFY(Show_Active(next));
+    Type_Into(Edit_At(next, "Part_Temp_Edit"), "25.5");
+    next.close();
+    QVERIFY(Messages->Take().isEmpty());
+    QCOMPARE(Settings_Value(path, "Part_Temp"), QString("25.5"));
+    QCOMPARE(Settings_Value(path, "Nominal_Length"), QString("250"));
+    QSettings saved(path, QSettings::IniFormat);
+    QCOMPARE(saved.value("Window/Geometry").toStringList(), (QStringList{"1", "2", "3"}));
+}
+
+void Test_Save_Failures::Failing_Calls_data()
+{
+    QTest::addColumn<QByteArray>("operation");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("padding");
+    // Bytes let through before writes start to fail, counted from the
+    // first write of the save: the old file's copy, then Qt's own save.
+    QTest::addColumn<int>("pass");
+
+    const int large = 6000;
+    const int large_size = Old_File(large).size();
+    const int small_size = Old_File(0).size();
+    for (const int error : {ENOSPC, EIO}) {
+        const char *name = error == ENOSPC ? "ENOSPC" : "EIO";
+        QTest::addRow("write, %s", name) << QByteArray("write") << error << large << 0;
+        QTest::addRow("write cut at 4096, %s", name)
+            << QByteArray("write") << error << large << 4096;
+        // Qt's save writes its whole buffer at its final flush, and does not
+        // notice when that fails.
+        QTest::addRow("Qt's final flush, %s", name)
+            << QByteArray("write") << error << 0 << small_size;
+        QTest::addRow("Qt's save cut at 4096, %s", name)
+            << QByteArray("write") << error << large << large_size + 4096;
+        QTest::addRow("fsync, %s", name) << QByteArray("fsync") << error << 0 << 0;
+        QTest::addRow("rename, %s", name) << QByteArray("rename") << error << large << 0;
+    }
+}
+
+void Test_Save_Failures::Failing_Calls()
+{
+    QFETCH(QByteArray, operation);
+    QFETCH(int, error);
+    QFETCH(int, padding);
+    QFETCH(int, pass);
+
+    const Fail_Function fail = Fail_Shim();
+    QVERIFY2(fail, "run with LD_PRELOAD naming the fail shim (ctest does)");
+    const QByteArray folder = QFile::encodeName(Home->Settings_Folder() + "/");
+    Close_And_Check(
+        Old_File(padding), qt_error_string(error),
+        [&] { fail(operation.constData(), error, folder.constData(), pass); },
+        [&] { fail("", 0, "", 0); });
+}
+
+void Test_Save_Failures::Full_Disk_data()
+{
+    QTest::addColumn<int>("free_blocks");
+    QTest::addColumn<int>("padding");
+    QTest::newRow("no free block") << 0 << 0;
+    QTest::newRow("one free block") << 1 << 0;
+    QTest::newRow("one free block, old file of two") << 1 << 6000;
+}
+
+void Test_Save_Failures::Full_Disk()
+{
+    QFETCH(int, free_blocks);
+    QFETCH(int, padding);
+    if (qEnvironmentVariableIsEmpty("NORVALE_SMALL_DISK"))
+        QSKIP("needs a tiny disk of its own: run through in-small-disk.sh (ctest does)");
+
+    const QString filler_path = Home->Path() + "/filler";
+    QFile filler(filler_path);
+    const auto fill = [&] {
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+        filler.close();
+        filler.resize(filler.size() / 4096 * 4096 - free_blocks * 4096);
+    };
+    Close_And_Check(Old_File(padding), qt_error_string(ENOSPC), fill, [&] { filler.remove(); });
+}
+
+void Test_Save_Failures::Read_Only_Folder()
+{
+    const QString folder = Home->Settings_Folder();
+    std::function<void()> arm;
+    std::function<void()> disarm;
+    QString reason;
+    if (::geteuid() != 0) {
+        arm = [folder] { QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner); };
+        disarm = [folder] {
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner);
+        };
+        reason = qt_error_string(EACCES);
+    } else if (!qEnvironmentVariableIsEmpty("NORVALE_SMALL_DISK")) {
+        // Permissions do not hold root back; a read-only mount does.
+        arm = [folder] {
+            QCOMPARE(QProcess::execute("mount", {"--bind", folder, folder}), 0);
+            QCOMPARE(QProcess::execute("mount", {"-o", "remount,bind,ro", folder}), 0);
+        };
+        disarm = [folder] { QCOMPARE(QProcess::execute("umount", {folder}), 0); };
+        reason = qt_error_string(EROFS);
+    } else {
+        QSKIP("root ignores permissions: runs in a mount namespace through in-small-disk.sh");
+    }
+    Close_And_Check(Old_File(0), reason, arm, disarm);
+}
+
+NORVALE_TEST_MAIN(Test_Save_Failures)
+#include "tst_savefailures.moc"
