@@ -271,10 +271,14 @@ QVector<double> Saved_Values(TNorvale &dialog, const QString &settings_path)
 
 int Exit_Code_Of_Close(TNorvale &dialog)
 {
-    QTimer::singleShot(0, &dialog, [&dialog] { dialog.close(); });
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        dialog.close();
+    });
     QTimer give_up;
     give_up.setSingleShot(true);
-    QObject::connect(&give_up, &QTimer::timeout, qApp, [] { QCoreApplication::exit(-1); });
+    QObject::connect(&give_up, &QTimer::timeout, qApp, [] {
+        QCoreApplication::exit(-1);
+    });
     give_up.start(10000);
     return QApplication::exec();
 }

@@ -49,9 +49,8 @@ QByteArray Contents(const QString &path)
 
 QStringList Entries(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                      QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 } // namespace
@@ -101,7 +100,8 @@ void Test_Save_Failures::Close_And_Check(const QByteArray &old, const QString &r
 
     const QStringList messages = Messages->Take();
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().contains(QDir::toNativeSeparators(path)), qPrintable(messages.first()));
+    QVERIFY2(messages.first().contains(QDir::toNativeSeparators(path)),
+             qPrintable(messages.first()));
     QVERIFY2(messages.first().contains(reason), qPrintable(messages.first()));
     QCOMPARE(Contents(path), old);
     QCOMPARE(Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
@@ -159,8 +159,12 @@ void Test_Save_Failures::Failing_Calls()
     const QByteArray folder = QFile::encodeName(Home->Settings_Folder() + "/");
     Close_And_Check(
         Old_File(padding), qt_error_string(error),
-        [&] { fail(operation.constData(), error, folder.constData(), pass); },
-        [&] { fail("", 0, "", 0); });
+        [&] {
+            fail(operation.constData(), error, folder.constData(), pass);
+        },
+        [&] {
+            fail("", 0, "", 0);
+        });
 }
 
 void Test_Save_Failures::Full_Disk_data()
@@ -189,7 +193,9 @@ void Test_Save_Failures::Full_Disk()
         filler.close();
         filler.resize(filler.size() / 4096 * 4096 - free_blocks * 4096);
     };
-    Close_And_Check(Old_File(padding), qt_error_string(ENOSPC), fill, [&] { filler.remove(); });
+    Close_And_Check(Old_File(padding), qt_error_string(ENOSPC), fill, [&] {
+        filler.remove();
+    });
 }
 
 void Test_Save_Failures::Read_Only_Folder()
@@ -199,7 +205,9 @@ void Test_Save_Failures::Read_Only_Folder()
     std::function<void()> disarm;
     QString reason;
     if (::geteuid() != 0) {
-        arm = [folder] { QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner); };
+        arm = [folder] {
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        };
         disarm = [folder] {
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                               QFileDevice::ExeOwner);
@@ -211,7 +219,9 @@ void Test_Save_Failures::Read_Only_Folder()
             QCOMPARE(QProcess::execute("mount", {"--bind", folder, folder}), 0);
             QCOMPARE(QProcess::execute("mount", {"-o", "remount,bind,ro", folder}), 0);
         };
-        disarm = [folder] { QCOMPARE(QProcess::execute("umount", {folder}), 0); };
+        disarm = [folder] {
+            QCOMPARE(QProcess::execute("umount", {folder}), 0);
+        };
         reason = qt_error_string(EROFS);
     } else {
         QSKIP("root ignores permissions: runs in a mount namespace through in-small-disk.sh");

@@ -26,8 +26,8 @@ void Write_File(const QString &path, const QByteArray &contents)
 
 QStringList Entries(const QString &folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 const QStringList Defaults{"20.00", "10.0", "20.00", "11.5", "1000.000"};
@@ -194,7 +194,8 @@ void Test_Settings::Folder_Unusable_data()
     QTest::addColumn<QString>("home");
     QTest::addColumn<QString>("problem");
     QTest::newRow("a file named .Norvale") << QString() << "a file of that name is in the way";
-    QTest::newRow("under a file") << "plain-file/home" << "is a file, not a folder";
+    QTest::newRow("under a file") << "plain-file/home"
+                                  << "is a file, not a folder";
 }
 
 void Test_Settings::Folder_Unusable()
@@ -224,7 +225,8 @@ void Test_Settings::Folder_Unusable()
     // Said once, naming the folder and why; nothing written anywhere.
     const QStringList messages = Messages->Take();
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().contains(QDir::toNativeSeparators(folder)), qPrintable(messages.first()));
+    QVERIFY2(messages.first().contains(QDir::toNativeSeparators(folder)),
+             qPrintable(messages.first()));
     QVERIFY2(messages.first().contains(problem), qPrintable(messages.first()));
     QCOMPARE(Entries(Home->Path()), before);
     QFile kept(Home->Path() + "/settings.ini");

@@ -24,8 +24,8 @@ bool Number_Keys::eventFilter(QObject *watched, QEvent *event)
     if (!Means_Decimal_Point(key_event->key(), key_event->modifiers() & Qt::KeypadModifier,
                              key_event->text(), locale_point))
         return false;
-    QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, key_event->modifiers(),
-                    QStringLiteral("."), key_event->isAutoRepeat(), key_event->count());
+    QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, key_event->modifiers(), QStringLiteral("."),
+                    key_event->isAutoRepeat(), key_event->count());
     QCoreApplication::sendEvent(watched, &point);
     return true;
 }

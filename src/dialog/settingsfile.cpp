@@ -25,10 +25,12 @@ const char *const File_Name = "settings.ini";
 QString Why_Not_Made(const QString &folder)
 {
     QFileInfo ancestor(folder);
-    while (!ancestor.exists() && !ancestor.isRoot() && ancestor.absolutePath() != ancestor.absoluteFilePath())
+    while (!ancestor.exists() && !ancestor.isRoot() &&
+           ancestor.absolutePath() != ancestor.absoluteFilePath())
         ancestor = QFileInfo(ancestor.absolutePath());
     if (ancestor.exists() && !ancestor.isDir())
-        return QStringLiteral("%1 is a file, not a folder").arg(QDir::toNativeSeparators(ancestor.absoluteFilePath()));
+        return QStringLiteral("%1 is a file, not a folder")
+            .arg(QDir::toNativeSeparators(ancestor.absoluteFilePath()));
     return QStringLiteral("Permission denied");
 }
 
@@ -37,7 +39,10 @@ class Remove_On_Exit
 {
 public:
     explicit Remove_On_Exit(QString path) : Path(std::move(path)) {}
-    ~Remove_On_Exit() { QFile::remove(Path); }
+    ~Remove_On_Exit()
+    {
+        QFile::remove(Path);
+    }
     Remove_On_Exit(const Remove_On_Exit &) = delete;
     Remove_On_Exit &operator=(const Remove_On_Exit &) = delete;
 
@@ -104,8 +109,7 @@ QString Probe_Reason(const QString &path, qint64 size)
     QSaveFile probe(probe_path);
     if (!probe.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return probe.errorString();
-    if (!Write_Out(probe, QByteArray(static_cast<int>(std::max<qint64>(size, 4096)), '\n'),
-                   reason))
+    if (!Write_Out(probe, QByteArray(static_cast<int>(std::max<qint64>(size, 4096)), '\n'), reason))
         return reason;
     if (!probe.commit())
         return probe.errorString();
@@ -140,8 +144,8 @@ Settings_Place Prepare_Settings_Place(const QString &home)
         place.Problem = QStringLiteral("Permission denied");
         return place;
     }
-    place.State = Regular_Or_Absent(place.Path) ? Settings_Place::Usable
-                                                : Settings_Place::Not_Regular;
+    place.State =
+        Regular_Or_Absent(place.Path) ? Settings_Place::Usable : Settings_Place::Not_Regular;
     return place;
 }
 
@@ -157,7 +161,6 @@ Save_Outcome Save_Settings(const QString &path, const QVariantMap &changed,
 {
     if (!Regular_Or_Absent(path))
         return {Save_Outcome::Left_Alone, QString()};
-
 
     // The lock QSettings itself takes around a write of this file, so that
     // two programs saving at once do not interleave. Without it (a

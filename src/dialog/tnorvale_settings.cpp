@@ -27,8 +27,8 @@ void TNorvale::Open_Settings()
     // object reads from no file at all and the dialog starts on defaults.
     Settings_Location = Prepare_Settings_Place(QDir::homePath());
     const bool readable = Settings_Location.State == Settings_Place::Usable;
-    Settings_File = new QSettings(readable ? Settings_Location.Path : QString(),
-                                  QSettings::IniFormat);
+    Settings_File =
+        new QSettings(readable ? Settings_Location.Path : QString(), QSettings::IniFormat);
 }
 
 void TNorvale::Load_Settings()
@@ -85,10 +85,10 @@ void TNorvale::closeEvent(QCloseEvent *event)
         if (outcome.Result == Save_Outcome::Saved)
             Loaded_Settings = now;
         else if (outcome.Result == Save_Outcome::Failed)
-            Report_Not_Kept(QStringLiteral("Your entries could not be saved in %1: %2.\n\n"
-                                           "The file still holds what was saved before.")
-                                .arg(QDir::toNativeSeparators(Settings_Location.Path),
-                                     outcome.Reason));
+            Report_Not_Kept(
+                QStringLiteral("Your entries could not be saved in %1: %2.\n\n"
+                               "The file still holds what was saved before.")
+                    .arg(QDir::toNativeSeparators(Settings_Location.Path), outcome.Reason));
     } else if (Settings_Location.State == Settings_Place::Unusable) {
         Report_Not_Kept(QStringLiteral("Your entries could not be saved: the folder %1 cannot "
                                        "be used (%2).\n\nNorvale started with its default "

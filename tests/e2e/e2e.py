@@ -20,7 +20,7 @@ TITLE = "Norvale Version 1.0"
 FIELDS = ["units", "axis_temp", "axis_cte", "part_temp", "part_cte", "length",
           "correction", "expected"]
 INPUTS = FIELDS[1:6]
-TOOLS = ["Xvfb", "openbox", "xdotool", "xclip", "wmctrl", "import", "convert"]
+TOOLS = ["Xvfb", "openbox", "xdotool", "xclip", "wmctrl", "import", "convert", "setxkbmap"]
 
 
 class Failure(Exception):
@@ -36,14 +36,15 @@ class Session:
     """One X display with a window manager; everything it starts is ended
     by process id when it closes."""
 
-    def __init__(self, out_dir):
+    def __init__(self, out_dir, bellcount=None):
         self.out_dir = out_dir
+        self.bellcount = bellcount
         self.processes = []
         self.runtime = tempfile.mkdtemp(prefix="norvale-e2e-run-")
         os.chmod(self.runtime, 0o700)
         read_end, write_end = os.pipe()
         self.xvfb = self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                                "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,))
+                                "-dpi", "96", "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,))
         os.close(write_end)
         number = b""
         deadline = time.monotonic() + 20
@@ -85,6 +86,10 @@ class Session:
             time.sleep(0.05)
         raise Failure(message)
 
+    def bell_counter(self):
+        check(self.bellcount is not None, "this case needs --bellcount")
+        return Bells(self, self.bellcount)
+
     def close(self):
         for process in reversed(self.processes):
             if process.poll() is None:
@@ -97,13 +102,38 @@ class Session:
         shutil.rmtree(self.runtime, ignore_errors=True)
 
 
+class Bells:
+    """Counts the bells the X server rings, through the bellcount helper."""
+
+    def __init__(self, session, program):
+        self.path = os.path.join(session.runtime, "bells")
+        self.output = open(self.path, "w")
+        session.start([program], env=session.env, stdout=self.output, stderr=subprocess.DEVNULL)
+        session.wait_for(lambda: self.lines()[:1] == ["ready"], "the bell counter did not start")
+
+    def lines(self):
+        with open(self.path) as file:
+            return file.read().split()
+
+    def count(self):
+        return self.lines().count("bell")
+
+    def wait_for(self, wanted, seconds=2.0):
+        """The count once it reaches wanted, or after a while if it does not."""
+        deadline = time.monotonic() + seconds
+        while self.count() < wanted and time.monotonic() < deadline:
+            time.sleep(0.05)
+        time.sleep(0.3)  # and no further bell comes after it
+        return self.count()
+
+
 class Norvale:
     """The program under test, started as a user would, on one home folder."""
 
-    def __init__(self, session, exe, home, arguments=()):
+    def __init__(self, session, exe, home, arguments=(), environment=None):
         self.session = session
         self.home = home
-        env = dict(session.env, HOME=home)
+        env = dict(session.env, HOME=home, **(environment or {}))
         self.process = session.start([exe, *arguments], env=env, stdout=subprocess.PIPE,
                                      stderr=subprocess.STDOUT)
         self.window = session.wait_for(self.find_window, "the Norvale window did not appear")
@@ -115,13 +145,17 @@ class Norvale:
 
     def find_window(self):
         check(self.process.poll() is None, f"Norvale ended early with code {self.process.poll()}")
-        result = self.session.run(["xdotool", "search", "--onlyvisible", "--pid",
+        result = self.session.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
                                    str(self.process.pid), "--name", TITLE], check_rc=False)
         ids = result.stdout.split()
         return ids[0] if ids else None
 
     def keys(self, *names):
         self.session.run(["xdotool", "key", "--clearmodifiers", "--delay", "40", *names])
+
+    def press(self, *names):
+        """Keys exactly as given, leaving lock keys such as NumLock as they are."""
+        self.session.run(["xdotool", "key", "--delay", "40", *names])
 
     def type(self, text):
         self.session.run(["xdotool", "type", "--clearmodifiers", "--delay", "40", text])
@@ -185,6 +219,10 @@ class Norvale:
     def close_window(self):
         """The window system's close request, as the title bar's close button sends it."""
         self.session.run(["wmctrl", "-i", "-c", self.window])
+        return self.wait_exit()
+
+    def end_with_signal(self, number):
+        self.process.send_signal(number)
         return self.wait_exit()
 
     def press_escape(self):
@@ -335,6 +373,63 @@ def case_arguments(ctx):
     plain.close_window()
 
 
+def signal_case(number):
+    def case(ctx):
+        # Entries committed, then the request to end, as at logout or Ctrl+C.
+        app = ctx.start()
+        app.enter("part_temp", "25")
+        app.enter("length", "500")
+        app.end_with_signal(number)
+        check_settings(ctx.home, True, dict(DEFAULT_VALUES, Part_Temp=25.0, Nominal_Length=500.0))
+        again = ctx.start()
+        expect(again.read("part_temp", "length"), ["25.00", "500.000"], "next start")
+        again.close_window()
+    return case
+
+
+case_signal_term = signal_case(signal.SIGTERM)
+case_signal_int = signal_case(signal.SIGINT)
+case_signal_hup = signal_case(signal.SIGHUP)
+
+
+def case_two_windows(ctx):
+    first = ctx.start()
+    first.enter("part_temp", "25")
+    second = ctx.start()
+    second.enter("length", "500")
+    first.close_window()
+    second.close_window()
+    check_settings(ctx.home, True, dict(DEFAULT_VALUES, Part_Temp=25.0, Nominal_Length=500.0))
+    again = ctx.start()
+    expect(again.read("part_temp", "length"), ["25.00", "500.000"], "next start")
+    again.close_window()
+
+
+def german_keyboard_case(language, main_comma_shown, main_comma_bells):
+    def case(ctx):
+        ctx.session.run(["setxkbmap", "de"])
+        bells = ctx.session.bell_counter()
+        app = ctx.start(environment={"LANG": language, "LC_ALL": language})
+        app.press("Num_Lock")
+        app.focus("length")
+        app.press("ctrl+a", "KP_1", "KP_2", "KP_3", "KP_4", "KP_Separator", "KP_5", "Return")
+        expect(app.read("length"), ["1234.5"], "typed on the keypad")
+        check(bells.count() == 0, f"{bells.count()} beeps for the keypad entry")
+        app.focus("length")
+        app.press("ctrl+a", "1", "2", "3", "4", "comma", "5", "Return")
+        expect(app.read("length"), [main_comma_shown], "typed with the main comma")
+        check(bells.wait_for(main_comma_bells) == main_comma_bells,
+              f"{bells.count()} beeps, expected {main_comma_bells}")
+        app.screenshot(ctx.shot())
+        app.close_window()
+        check_settings(ctx.home, True, dict(DEFAULT_VALUES, Nominal_Length=float(main_comma_shown)))
+    return case
+
+
+case_german_keyboard_german_locale = german_keyboard_case("de_DE.UTF-8", "1234.5", 0)
+case_german_keyboard_english_locale = german_keyboard_case("en_US.UTF-8", "12345", 1)
+
+
 CASES = {name[len("case_"):]: function for name, function in globals().items()
          if name.startswith("case_")}
 
@@ -345,8 +440,8 @@ class Context:
         self.home = tempfile.mkdtemp(prefix="norvale-e2e-home-")
         self.current = None
 
-    def start(self, *arguments):
-        self.current = Norvale(self.session, self.exe, self.home, arguments)
+    def start(self, *arguments, environment=None):
+        self.current = Norvale(self.session, self.exe, self.home, arguments, environment)
         return self.current
 
     def shot(self, suffix=""):
@@ -358,6 +453,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--bellcount", help="the bell counter, for the cases that count beeps")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
 
@@ -369,7 +465,7 @@ def main():
     session = None
     context = None
     try:
-        session = Session(args.out)
+        session = Session(args.out, args.bellcount)
         context = Context(session, os.path.abspath(args.exe), args.out, args.case)
         CASES[args.case](context)
     except Failure as failure:

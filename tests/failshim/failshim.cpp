@@ -41,7 +41,8 @@ bool File_Matches(int fd)
     return Path_Matches(target);
 }
 
-template <typename Function> Function Real(const char *name)
+template<typename Function>
+Function Real(const char *name)
 {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }

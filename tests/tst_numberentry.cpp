@@ -1,0 +1,279 @@
+// How keys reach the number fields: the decimal key of any keyboard
+// layout, refused keys, and the names screen readers give the fields.
+#include "testsupport.h"
+
+#include "numberkeys.h"
+#include "tnorvale.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+
+namespace {
+
+// One key press as a keyboard sends it: '1' to '9' and '0' are the main
+// keyboard's digits, "kN" a keypad digit, ',' the main comma, "k," and
+// "k." the keypad's decimal key giving a comma or a point.
+void Press(QWidget *widget, const QString &key)
+{
+    const bool keypad = key.startsWith('k');
+    const QString text = keypad ? key.mid(1) : key;
+    const Qt::KeyboardModifiers modifiers = keypad ? Qt::KeypadModifier : Qt::NoModifier;
+    int code = Qt::Key_unknown;
+    if (text == ",")
+        code = Qt::Key_Comma;
+    else if (text == ".")
+        code = Qt::Key_Period;
+    else if (text == "-")
+        code = Qt::Key_Minus;
+    else if (text == "e")
+        code = Qt::Key_E;
+    else
+        code = Qt::Key_0 + text.toInt();
+    QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(code), text, modifiers);
+}
+
+// The user's locale for one test, whatever way the test ends.
+class Locale_For_Test
+{
+public:
+    explicit Locale_For_Test(const QLocale &locale) : Previous(QLocale())
+    {
+        QLocale::setDefault(locale);
+    }
+    ~Locale_For_Test()
+    {
+        QLocale::setDefault(Previous);
+    }
+    Locale_For_Test(const Locale_For_Test &) = delete;
+    Locale_For_Test &operator=(const Locale_For_Test &) = delete;
+
+private:
+    QLocale Previous;
+};
+
+} // namespace
+
+class Test_Number_Entry : public Fresh_Home_Test
+{
+    Q_OBJECT
+
+private slots:
+    void Decimal_Key_data();
+    void Decimal_Key();
+    void Written_Texts_Keep_The_Point();
+    void Refused_Keys_Are_Reported_data();
+    void Refused_Keys_Are_Reported();
+    void Decimal_Point_Rule_data();
+    void Decimal_Point_Rule();
+    void Accessible_Names_data();
+    void Accessible_Names();
+};
+
+void Test_Number_Entry::Decimal_Key_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<int>("refused");
+
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale french(QLocale::French, QLocale::France);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QStringList keypad_comma{"k1", "k2", "k3", "k4", "k,", "k5"};
+    const QStringList keypad_point{"k1", "k2", "k3", "k4", "k.", "k5"};
+    const QStringList main_comma{"1", "2", "3", "4", ",", "5"};
+
+    QTest::newRow("German, keypad comma") << german << keypad_comma << "1234.5" << 1234.5 << 0;
+    QTest::newRow("English, keypad comma") << english << keypad_comma << "1234.5" << 1234.5 << 0;
+    QTest::newRow("C, keypad comma") << QLocale::c() << keypad_comma << "1234.5" << 1234.5 << 0;
+    QTest::newRow("German, keypad point") << german << keypad_point << "1234.5" << 1234.5 << 0;
+    QTest::newRow("German, main comma") << german << main_comma << "1234.5" << 1234.5 << 0;
+    QTest::newRow("French, main comma") << french << main_comma << "1234.5" << 1234.5 << 0;
+    // Elsewhere a comma groups thousands: "1,000" must never become 1.
+    QTest::newRow("English, main comma") << english << main_comma << "12345" << 12345.0 << 1;
+    QTest::newRow("C, main comma") << QLocale::c() << main_comma << "12345" << 12345.0 << 1;
+    QTest::newRow("English, 1,000")
+        << english << QStringList{"1", ",", "0", "0", "0"} << "1000" << 1000.0 << 1;
+    // One point only: a second decimal key is refused like a second point.
+    QTest::newRow("German, two decimal keys")
+        << german << QStringList{"1", "k,", "5", ",", "2"} << "1.52" << 1.52 << 1;
+}
+
+void Test_Number_Entry::Decimal_Key()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, shown);
+    QFETCH(double, stored);
+    QFETCH(int, refused);
+    const Locale_For_Test user_locale(locale);
+
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    QLineEdit *length = Edit_At(dialog, "Nominal_Length_Edit");
+    QSignalSpy rejections(length, SIGNAL(inputRejected()));
+    Type_Without_Commit(length, QString());
+    for (const QString &key : keys)
+        Press(length, key);
+    QTest::keyClick(length, Qt::Key_Return);
+
+    // What the field shows is exactly what is read and stored.
+    QCOMPARE(length->text(), shown);
+    QCOMPARE(rejections.count(), refused);
+    QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(4), stored);
+}
+
+void Test_Number_Entry::Written_Texts_Keep_The_Point()
+{
+    const Locale_For_Test user_locale(QLocale(QLocale::German, QLocale::Germany));
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    QCOMPARE(Input_Texts(dialog), (QStringList{"20.00", "10.0", "20.00", "11.5", "1000.000"}));
+    Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "25");
+    QCOMPARE(Edit_At(dialog, "Correction_Edit")->text(), QString("0.058"));
+    QCOMPARE(Edit_At(dialog, "Expected_Length_Edit")->text(), QString("1000.058"));
+}
+
+void Test_Number_Entry::Refused_Keys_Are_Reported_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("refused");
+
+    QTest::newRow("minus in a coefficient") << "Axis_CTE_Edit" << QStringList{"-", "5"} << "5" << 1;
+    QTest::newRow("exponent in the length")
+        << "Nominal_Length_Edit" << QStringList{"1", "e", "5"} << "15" << 1;
+    QTest::newRow("exponent in a temperature")
+        << "Part_Temp_Edit" << QStringList{"1", "e", "5"} << "15" << 1;
+    QTest::newRow("minus in a temperature is taken")
+        << "Part_Temp_Edit" << QStringList{"-", "5"} << "-5" << 0;
+    QTest::newRow("a third decimal in a temperature")
+        << "Axis_Temp_Edit" << QStringList{"1", ".", "2", "5", "7"} << "1.25" << 1;
+}
+
+void Test_Number_Entry::Refused_Keys_Are_Reported()
+{
+    QFETCH(QString, field);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, shown);
+    QFETCH(int, refused);
+
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    QLineEdit *edit = Edit_At(dialog, qPrintable(field));
+    QSignalSpy rejections(edit, SIGNAL(inputRejected()));
+    Type_Without_Commit(edit, QString());
+    for (const QString &key : keys)
+        Press(edit, key);
+    QCOMPARE(edit->text(), shown);
+    // Each refusal is one beep; the end-to-end cases count the beeps.
+    QCOMPARE(rejections.count(), refused);
+}
+
+void Test_Number_Entry::Decimal_Point_Rule_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("keypad");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("locale_point");
+    QTest::addColumn<bool>("point");
+
+    QTest::newRow("keypad comma") << int(Qt::Key_Comma) << true << ","
+                                  << "." << true;
+    QTest::newRow("keypad decimal giving a comma") << int(Qt::Key_Period) << true << ","
+                                                   << "." << true;
+    QTest::newRow("keypad Arabic decimal")
+        << int(Qt::Key_Period) << true << QString(QChar(0x066B)) << "." << true;
+    QTest::newRow("keypad point already") << int(Qt::Key_Period) << true << "."
+                                          << "," << false;
+    QTest::newRow("keypad Delete, NumLock off") << int(Qt::Key_Delete) << true << ""
+                                                << "," << false;
+    QTest::newRow("keypad digit") << int(Qt::Key_5) << true << "5"
+                                  << "," << false;
+    QTest::newRow("main comma, decimal comma") << int(Qt::Key_Comma) << false << ","
+                                               << "," << true;
+    QTest::newRow("main comma, decimal point") << int(Qt::Key_Comma) << false << ","
+                                               << "." << false;
+    QTest::newRow("main point") << int(Qt::Key_Period) << false << "."
+                                << "," << false;
+}
+
+void Test_Number_Entry::Decimal_Point_Rule()
+{
+    QFETCH(int, key);
+    QFETCH(bool, keypad);
+    QFETCH(QString, text);
+    QFETCH(QString, locale_point);
+    QFETCH(bool, point);
+    QCOMPARE(Means_Decimal_Point(key, keypad, text, locale_point), point);
+}
+
+void Test_Number_Entry::Accessible_Names_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("metric");
+    QTest::addColumn<QString>("imperial");
+
+    const QString celsius = QString::fromUtf8("\u02DAC");
+    const QString fahrenheit = QString::fromUtf8("\u02DAF");
+    const QString metric_cte = QString::fromUtf8("um/m/\u02DAC");
+    const QString imperial_cte = QString::fromUtf8("uIn/In/\u02DAF");
+    QTest::newRow("axis temperature") << "Axis_Temp_Edit"
+                                      << "Axis Temperature" << celsius << fahrenheit;
+    QTest::newRow("axis coefficient") << "Axis_CTE_Edit"
+                                      << "Axis Expansion Coefficient" << metric_cte << imperial_cte;
+    QTest::newRow("part temperature") << "Part_Temp_Edit"
+                                      << "Part Temperature" << celsius << fahrenheit;
+    QTest::newRow("part coefficient") << "Part_CTE_Edit"
+                                      << "Part Expansion Coefficient" << metric_cte << imperial_cte;
+    QTest::newRow("nominal length") << "Nominal_Length_Edit"
+                                    << "Nominal Measurement Length"
+                                    << "mm"
+                                    << "inch";
+    QTest::newRow("correction") << "Correction_Edit"
+                                << "Correction"
+                                << "mm"
+                                << "inch";
+    QTest::newRow("expected length") << "Expected_Length_Edit"
+                                     << "Expected Measurement Length"
+                                     << "mm"
+                                     << "inch";
+}
+
+void Test_Number_Entry::Accessible_Names()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, name);
+    QFETCH(QString, metric);
+    QFETCH(QString, imperial);
+
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    QLineEdit *edit = Edit_At(dialog, qPrintable(field));
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(edit);
+    QVERIFY(reader);
+    QCOMPARE(reader->text(QAccessible::Name), name);
+    QCOMPARE(reader->text(QAccessible::Description), metric);
+    // The unit is the one shown beside the field, in either system.
+    const QString units_cell = QString(field).replace("_Edit", "_Units");
+    QCOMPARE(qobject_cast<QLabel *>(Widget_At(dialog, qPrintable(units_cell)))->text(), metric);
+
+    Click(Widget_At(dialog, "Imperial_Button"));
+    QCOMPARE(reader->text(QAccessible::Name), name);
+    QCOMPARE(reader->text(QAccessible::Description), imperial);
+    QCOMPARE(qobject_cast<QLabel *>(Widget_At(dialog, qPrintable(units_cell)))->text(), imperial);
+
+    // Nothing visible comes with the names.
+    QVERIFY(edit->toolTip().isEmpty());
+    const QString caption_cell = QString(field).replace("_Edit", "_Caption");
+    QCOMPARE(qobject_cast<QLabel *>(Widget_At(dialog, qPrintable(caption_cell)))->buddy(),
+             static_cast<QWidget *>(nullptr));
+}
+
+NORVALE_TEST_MAIN(Test_Number_Entry)
+#include "tst_numberentry.moc"
