@@ -191,7 +191,7 @@ void Test_Save_Failures::Full_Disk()
         while (filler.write(block) == block.size()) {
         }
         filler.close();
-        filler.resize(filler.size() / 4096 * 4096 - free_blocks * 4096);
+        filler.resize(filler.size() / 4096 * 4096 - qint64(free_blocks) * 4096);
     };
     Close_And_Check(Old_File(padding), qt_error_string(ENOSPC), fill, [&] {
         filler.remove();
