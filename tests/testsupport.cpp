@@ -6,6 +6,9 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QSettings>
 #include <QTimer>
 
@@ -210,7 +213,16 @@ bool Imperial_Checked(const TNorvale &dialog)
 
 void Click(QWidget *widget)
 {
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+    QPoint where = widget->rect().center();
+    // A radio button takes clicks only on its indicator and text, which
+    // need not cover its middle.
+    if (auto *radio = qobject_cast<QRadioButton *>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        option.text = radio->text();
+        where = radio->style()->subElementRect(QStyle::SE_RadioButtonClickRect, &option, radio).center();
+    }
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, where);
 }
 
 void Type_Without_Commit(QLineEdit *edit, const QString &text)

@@ -152,14 +152,16 @@ void Test_Layout::Layout_Table()
     switch (Font_Kind(font)) {
     case Emphasis:
         QCOMPARE(widget->font().stretch(), 105);
-        QCOMPARE(widget->font().weight(), 57);
+        // Medium: 57 on Qt 5's weight scale (the reference), 500 on Qt 6's.
+        QCOMPARE(static_cast<int>(widget->font().weight()), static_cast<int>(QFont::Medium));
         QCOMPARE(widget->font().pointSize(), QApplication::font().pointSize());
         QVERIFY(!widget->font().italic());
         break;
     case Footer:
         QCOMPARE(widget->font().pointSize(), 8);
         QVERIFY(widget->font().italic());
-        QCOMPARE(widget->font().weight(), QApplication::font().weight());
+        QCOMPARE(static_cast<int>(widget->font().weight()),
+                 static_cast<int>(QApplication::font().weight()));
         break;
     case Default_Font:
         QCOMPARE(widget->font(), QApplication::font());

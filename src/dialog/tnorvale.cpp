@@ -14,7 +14,8 @@ TNorvale::TNorvale(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, fla
     Footer_Font.setStyle(QFont::StyleItalic);
     QFont Emphasis_Font;
     Emphasis_Font.setStretch(105);
-    Emphasis_Font.setWeight(57);
+    // Medium: 57 on Qt 5's weight scale, 500 on Qt 6's.
+    Emphasis_Font.setWeight(QFont::Medium);
 
     Open_Settings();
     Build_Widgets(Emphasis_Font, Footer_Font);

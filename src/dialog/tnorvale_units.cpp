@@ -1,6 +1,7 @@
 #include "tnorvale.h"
 
 #include "numbertext.h"
+#include "numbervalidator.h"
 #include "units.h"
 
 #include <QDoubleValidator>
@@ -16,7 +17,7 @@ QDoubleValidator *Make_Validator(QObject *parent)
 {
     QLocale locale(QLocale::C);
     locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
-    auto *validator = new QDoubleValidator(parent);
+    auto *validator = new Number_Validator(parent);
     validator->setLocale(locale);
     validator->setNotation(QDoubleValidator::StandardNotation);
     return validator;

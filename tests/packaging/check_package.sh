@@ -7,6 +7,7 @@
 set -euo pipefail
 build=$(cd "$1" && pwd)
 autoclose=$2
+qt=${3:-5}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/norvale-package-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -47,7 +48,12 @@ $(diff <(echo "$expected") <(echo "$listed"))"
 [ "$(dpkg-deb -f "$deb" Package)" = norvale ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = 1.0.0 ] || fail "package version"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libstdc++6 libqt5core5a libqt5gui5 libqt5widgets5; do
+case "$qt" in
+    5) qt_libraries="libqt5core5a libqt5gui5 libqt5widgets5" ;;
+    6) qt_libraries="libqt6core6 libqt6gui6 libqt6widgets6" ;;
+    *) fail "unknown Qt major version '$qt'" ;;
+esac
+for library in libc6 libstdc++6 $qt_libraries; do
     echo "$depends" | grep -q "\b$library\b" || fail "Depends lacks $library: $depends"
 done
 dpkg-deb -c "$deb" | awk '{print $2}' | grep -qv '^root/root$' && fail "files not owned by root"

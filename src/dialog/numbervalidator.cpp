@@ -1,0 +1,35 @@
+#include "numbervalidator.h"
+
+Number_Validator::Number_Validator(QObject *parent) : QDoubleValidator(parent) {}
+
+QValidator::State Number_Validator::validate(QString &input, int &position) const
+{
+    const State state = QDoubleValidator::validate(input, position);
+    if (state == Invalid && Plain_Number(input, bottom() < 0.0, decimals()))
+        return Intermediate;
+    return state;
+}
+
+bool Plain_Number(const QString &text, bool sign_allowed, int decimals)
+{
+    int index = 0;
+    if (index < text.size() && text.at(index) == QLatin1Char('+'))
+        ++index;
+    else if (sign_allowed && index < text.size() && text.at(index) == QLatin1Char('-'))
+        ++index;
+    int digits = 0;
+    int fraction = -1; // digits after the point, once there is one
+    for (; index < text.size(); ++index) {
+        const QChar character = text.at(index);
+        if (character == QLatin1Char('.') && fraction < 0) {
+            fraction = 0;
+        } else if (character >= QLatin1Char('0') && character <= QLatin1Char('9')) {
+            ++digits;
+            if (fraction >= 0)
+                ++fraction;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0 && fraction <= decimals;
+}
