@@ -7,9 +7,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QSettings>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QSettings>
 #include <QTimer>
 
 #include <cstring>
@@ -220,7 +220,9 @@ void Click(QWidget *widget)
         QStyleOptionButton option;
         option.initFrom(radio);
         option.text = radio->text();
-        where = radio->style()->subElementRect(QStyle::SE_RadioButtonClickRect, &option, radio).center();
+        where = radio->style()
+                    ->subElementRect(QStyle::SE_RadioButtonClickRect, &option, radio)
+                    .center();
     }
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, where);
 }

@@ -65,6 +65,8 @@ private slots:
     void Written_Texts_Keep_The_Point();
     void Refused_Keys_Are_Reported_data();
     void Refused_Keys_Are_Reported();
+    void Typed_Entries_data();
+    void Typed_Entries();
     void Decimal_Point_Rule_data();
     void Decimal_Point_Rule();
     void Accessible_Names_data();
@@ -172,6 +174,76 @@ void Test_Number_Entry::Refused_Keys_Are_Reported()
     QCOMPARE(edit->text(), shown);
     // Each refusal is one beep; the end-to-end cases count the beeps.
     QCOMPARE(rejections.count(), refused);
+}
+
+void Test_Number_Entry::Typed_Entries_data()
+{
+    QTest::addColumn<bool>("imperial");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    // What stays in the field after Return, and the metric value the close
+    // saves (the default when the entry was not committed).
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("saved");
+
+    const auto row = [](const char *name, bool imperial, const char *field, const char *typed,
+                        const char *shown, double saved) {
+        QTest::newRow(name) << imperial << field << typed << shown << saved;
+    };
+    // Out of range: kept in the field, not committed.
+    row("temperature 150", false, "Axis_Temp_Edit", "150", "150", 20.0);
+    row("temperature -100", false, "Part_Temp_Edit", "-100", "-100", 20.0);
+    row("temperature 100.5", false, "Axis_Temp_Edit", "100.5", "100.5", 20.0);
+    row("coefficient 100", false, "Axis_CTE_Edit", "100", "100", 10.0);
+    row("coefficient 1500", false, "Part_CTE_Edit", "1500", "1500", 11.5);
+    row("length 100000", false, "Nominal_Length_Edit", "100000", "100000", 1000.0);
+    row("length 1000000", false, "Nominal_Length_Edit", "1000000", "1000000", 1000.0);
+    row("imperial length 39999", true, "Nominal_Length_Edit", "39999", "39999", 1000.0);
+    row("imperial length 4000", true, "Nominal_Length_Edit", "4000", "4000", 1000.0);
+    row("imperial temperature 150", true, "Part_Temp_Edit", "150", "150", 20.0);
+    // In range at the edges: committed.
+    row("temperature 99.99", false, "Axis_Temp_Edit", "99.99", "99.99", 99.99);
+    row("temperature -99.99", false, "Part_Temp_Edit", "-99.99", "-99.99", -99.99);
+    row("length 99999.999", false, "Nominal_Length_Edit", "99999.999", "99999.999", 99999.999);
+    row("imperial length 3999.99999", true, "Nominal_Length_Edit", "3999.99999", "3999.99999",
+        3999.99999 * 25.4);
+    // Too many decimals: the extra digit is refused.
+    row("temperature 1.234", false, "Axis_Temp_Edit", "1.234", "1.23", 1.23);
+    row("coefficient 12.34", false, "Axis_CTE_Edit", "12.34", "12.3", 12.3);
+    row("length 1.2345", false, "Nominal_Length_Edit", "1.2345", "1.234", 1.234);
+    row("imperial length 1.234567", true, "Nominal_Length_Edit", "1.234567", "1.23456",
+        1.23456 * 25.4);
+    row("out of range and too many decimals", false, "Axis_Temp_Edit", "150.123", "150.12", 20.0);
+    // Signs.
+    row("minus in a coefficient", false, "Axis_CTE_Edit", "-5", "5", 5.0);
+    row("minus in the length", false, "Nominal_Length_Edit", "-5", "5", 5.0);
+    row("plus in a temperature", false, "Part_Temp_Edit", "+5", "+5", 5.0);
+    row("minus zero in a temperature", false, "Part_Temp_Edit", "-0", "-0", 0.0);
+    // Notation.
+    row("exponent", false, "Nominal_Length_Edit", "1e5", "15", 15.0);
+    row("exponent in a temperature", false, "Axis_Temp_Edit", "2E1", "21", 21.0);
+    row("trailing point", false, "Axis_Temp_Edit", "5.", "5.", 5.0);
+}
+
+void Test_Number_Entry::Typed_Entries()
+{
+    QFETCH(bool, imperial);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(double, saved);
+
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    if (imperial)
+        Click(Widget_At(dialog, "Imperial_Button"));
+    QLineEdit *edit = Edit_At(dialog, qPrintable(field));
+    Type_Into(edit, typed);
+    QCOMPARE(edit->text(), shown);
+    const int index = QStringList{"Axis_Temp_Edit", "Axis_CTE_Edit", "Part_Temp_Edit",
+                                  "Part_CTE_Edit", "Nominal_Length_Edit"}
+                          .indexOf(field);
+    QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(index), saved);
 }
 
 void Test_Number_Entry::Decimal_Point_Rule_data()
