@@ -442,12 +442,15 @@ void Test_Settings::Bad_Files_data()
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<bool>("as_folder");
 
+    const int garbage_size = 64 * 1024;
+    const int huge_size = 32 * 1024 * 1024;
+    const int long_line_size = 4 * 1024 * 1024;
     std::mt19937 random(20261218);
-    QByteArray garbage(64 * 1024, '\0');
+    QByteArray garbage(garbage_size, '\0');
     for (char &byte : garbage)
         byte = static_cast<char>(random() & 0xff);
     QByteArray huge("[General]\n");
-    while (huge.size() < 32 * 1024 * 1024)
+    while (huge.size() < huge_size)
         huge += "Padding_" + QByteArray::number(huge.size()) + "=" + QByteArray(200, 'x') + "\n";
     huge += "Axis_Temp=25\n";
 
@@ -461,7 +464,7 @@ void Test_Settings::Bad_Files_data()
                                << false;
     QTest::newRow("huge") << huge << false;
     QTest::newRow("long line") << QByteArray("[General]\nAxis_Temp=") +
-                                      QByteArray(4 * 1024 * 1024, '9')
+                                      QByteArray(long_line_size, '9')
                                << false;
     QTest::newRow("unreadable: a folder") << QByteArray() << true;
 }

@@ -13,9 +13,8 @@ QValidator::State Number_Validator::validate(QString &input, int &position) cons
 bool Plain_Number(const QString &text, bool sign_allowed, int decimals)
 {
     int index = 0;
-    if (index < text.size() && text.at(index) == QLatin1Char('+'))
-        ++index;
-    else if (sign_allowed && index < text.size() && text.at(index) == QLatin1Char('-'))
+    if (!text.isEmpty() &&
+        (text.at(0) == QLatin1Char('+') || (sign_allowed && text.at(0) == QLatin1Char('-'))))
         ++index;
     int digits = 0;
     int fraction = -1; // digits after the point, once there is one
