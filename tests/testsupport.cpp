@@ -193,6 +193,15 @@ QLineEdit *Edit_At(const TNorvale &dialog, const char *name)
 const char *const Input_Fields[5] = {"Axis_Temp_Edit", "Axis_CTE_Edit", "Part_Temp_Edit",
                                      "Part_CTE_Edit", "Nominal_Length_Edit"};
 
+int Input_Index(const QString &field)
+{
+    for (int index = 0; index < 5; ++index) {
+        if (field == QLatin1String(Input_Fields[index]))
+            return index;
+    }
+    return -1;
+}
+
 QStringList Input_Texts(const TNorvale &dialog)
 {
     QStringList texts;
@@ -258,6 +267,20 @@ bool Show_Active(TNorvale &dialog)
 {
     dialog.show();
     return QTest::qWaitForWindowActive(&dialog);
+}
+
+void Write_File(const QString &path, const QByteArray &contents)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+QStringList Folder_Entries(const QString &folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QString Settings_Value(const QString &path, const QString &key)

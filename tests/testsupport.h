@@ -95,6 +95,8 @@ QLineEdit *Edit_At(const TNorvale &dialog, const char *name);
 
 // The five input fields, in their tab order, and the texts they show.
 extern const char *const Input_Fields[5];
+// Where the named field stands among the five inputs, -1 if it is none.
+int Input_Index(const QString &field);
 QStringList Input_Texts(const TNorvale &dialog);
 bool Metric_Checked(const TNorvale &dialog);
 bool Imperial_Checked(const TNorvale &dialog);
@@ -116,6 +118,11 @@ bool Show_Active(TNorvale &dialog);
 // button does in the program, and gives the loop's exit code (-1 when it
 // did not end within ten seconds).
 int Exit_Code_Of_Close(TNorvale &dialog);
+
+// Writes a file with the given bytes, making its folder where missing.
+void Write_File(const QString &path, const QByteArray &contents);
+// Everything in a folder, hidden entries, FIFOs and devices included.
+QStringList Folder_Entries(const QString &folder);
 
 // A value in the settings file, as text.
 QString Settings_Value(const QString &path, const QString &key);

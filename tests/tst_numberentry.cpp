@@ -240,9 +240,7 @@ void Test_Number_Entry::Typed_Entries()
     QLineEdit *edit = Edit_At(dialog, qPrintable(field));
     Type_Into(edit, typed);
     QCOMPARE(edit->text(), shown);
-    const int index = QStringList{"Axis_Temp_Edit", "Axis_CTE_Edit", "Part_Temp_Edit",
-                                  "Part_CTE_Edit", "Nominal_Length_Edit"}
-                          .indexOf(field);
+    const int index = Input_Index(field);
     QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(index), saved);
 }
 

@@ -47,12 +47,6 @@ QByteArray Contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
-QStringList Entries(const QString &folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 } // namespace
 
 class Test_Save_Failures : public Fresh_Home_Test
@@ -79,12 +73,7 @@ void Test_Save_Failures::Close_And_Check(const QByteArray &old, const QString &r
                                          const std::function<void()> &disarm)
 {
     const QString path = Home->Settings_Path();
-    QVERIFY(QDir().mkpath(Home->Settings_Folder()));
-    {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QCOMPARE(file.write(old), qint64(old.size()));
-    }
+    Write_File(path, old);
     {
         TNorvale dialog;
         QCOMPARE(Input_Texts(dialog), Old_Shown);
@@ -104,7 +93,7 @@ void Test_Save_Failures::Close_And_Check(const QByteArray &old, const QString &r
              qPrintable(messages.first()));
     QVERIFY2(messages.first().contains(reason), qPrintable(messages.first()));
     QCOMPARE(Contents(path), old);
-    QCOMPARE(Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
+    QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
 
     // The next start finds the old values, and can save again.
     TNorvale next;

@@ -15,21 +15,6 @@
 
 namespace {
 
-void Write_File(const QString &path, const QByteArray &contents)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qFatal("cannot write %s", qPrintable(path));
-    file.write(contents);
-}
-
-QStringList Entries(const QString &folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 const QStringList Defaults{"20.00", "10.0", "20.00", "11.5", "1000.000"};
 
 } // namespace
@@ -73,8 +58,8 @@ void Test_Settings::First_Start()
     QVERIFY(Show_Active(dialog));
     dialog.close();
     QVERIFY(QFileInfo::exists(Home->Settings_Path()));
-    QCOMPARE(Entries(Home->Path()), QStringList{".Norvale"});
-    QCOMPARE(Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
+    QCOMPARE(Folder_Entries(Home->Path()), QStringList{".Norvale"});
+    QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
 
     QSettings saved(Home->Settings_Path(), QSettings::IniFormat);
     QCOMPARE(saved.childGroups(), QStringList());
@@ -213,7 +198,7 @@ void Test_Settings::Folder_Unusable()
         qputenv("HOME", QFile::encodeName(Home->Path() + "/" + home));
         folder = Home->Path() + "/" + home + "/.Norvale";
     }
-    const QStringList before = Entries(Home->Path());
+    const QStringList before = Folder_Entries(Home->Path());
     {
         TNorvale dialog;
         QCOMPARE(Input_Texts(dialog), Defaults);
@@ -228,7 +213,7 @@ void Test_Settings::Folder_Unusable()
     QVERIFY2(messages.first().contains(QDir::toNativeSeparators(folder)),
              qPrintable(messages.first()));
     QVERIFY2(messages.first().contains(problem), qPrintable(messages.first()));
-    QCOMPARE(Entries(Home->Path()), before);
+    QCOMPARE(Folder_Entries(Home->Path()), before);
     QFile kept(Home->Path() + "/settings.ini");
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), others);
@@ -249,8 +234,8 @@ void Test_Settings::Missing_Home()
         Type_Into(Edit_At(dialog, "Axis_CTE_Edit"), "12.5");
         dialog.close();
     }
-    QCOMPARE(Entries(home), QStringList{".Norvale"});
-    QCOMPARE(Entries(home + "/.Norvale"), QStringList{"settings.ini"});
+    QCOMPARE(Folder_Entries(home), QStringList{".Norvale"});
+    QCOMPARE(Folder_Entries(home + "/.Norvale"), QStringList{"settings.ini"});
     TNorvale next;
     QCOMPARE(Input_Texts(next).at(1), QString("12.5"));
 }
@@ -302,7 +287,7 @@ void Test_Settings::Not_Regular_File()
     QCOMPARE(after.symLinkTarget(), before.symLinkTarget());
     QCOMPARE(after.isFile(), false);
     QVERIFY(QFileInfo("/dev/null").exists() && !QFileInfo("/dev/null").isFile());
-    QCOMPARE(Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
+    QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
 }
 
 void Test_Settings::Two_Windows()
@@ -350,7 +335,7 @@ void Test_Settings::Unchanged_Keys_Left_As_Found()
     QCOMPARE(saved.value("Part_Temp").toString(), QString("20"));
     QCOMPARE(saved.value("Nominal_Length").toString(), QString("1000"));
     QCOMPARE(saved.value("Other/Key").toString(), QString("value"));
-    QCOMPARE(Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
+    QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
 }
 
 void Test_Settings::Uncommitted_Text_Not_Saved()
@@ -493,8 +478,8 @@ void Test_Settings::Bad_Files()
         dialog.close();
         QVERIFY(!dialog.isVisible());
     }
-    QCOMPARE(Entries(Home->Path()), QStringList{".Norvale"});
-    for (const QString &entry : Entries(Home->Settings_Folder()))
+    QCOMPARE(Folder_Entries(Home->Path()), QStringList{".Norvale"});
+    for (const QString &entry : Folder_Entries(Home->Settings_Folder()))
         QVERIFY2(entry.startsWith("settings.ini"), qPrintable(entry));
 
     // A file that can be written holds the run's values afterwards; one that

@@ -335,9 +335,7 @@ void Test_Units::Committed_Text_Is_What_Parser_Reads()
     TNorvale dialog;
     QVERIFY(Show_Active(dialog));
     QLineEdit *edit = Edit_At(dialog, qPrintable(field));
-    const int index = QStringList{"Axis_Temp_Edit", "Axis_CTE_Edit", "Part_Temp_Edit",
-                                  "Part_CTE_Edit", "Nominal_Length_Edit"}
-                          .indexOf(field);
+    const int index = Input_Index(field);
     const double before = QVector<double>{20.0, 10.0, 20.0, 11.5, 1000.0}.at(index);
     Type_Into(edit, entry);
     const QString shown = edit->text();

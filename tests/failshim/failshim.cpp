@@ -41,6 +41,14 @@ bool File_Matches(int fd)
     return Path_Matches(target);
 }
 
+// Whether a call fails, with errno set when it does.
+bool Fails(bool matches)
+{
+    if (matches)
+        errno = Error;
+    return matches;
+}
+
 template<typename Function>
 Function Real(const char *name)
 {
@@ -83,30 +91,24 @@ __attribute__((visibility("default"))) ssize_t write(int fd, const void *data, s
 __attribute__((visibility("default"))) int fsync(int fd)
 {
     static const auto real = Real<int (*)(int)>("fsync");
-    if (Armed("fsync") && File_Matches(fd)) {
-        errno = Error;
+    if (Fails(Armed("fsync") && File_Matches(fd)))
         return -1;
-    }
     return real(fd);
 }
 
 __attribute__((visibility("default"))) int fdatasync(int fd)
 {
     static const auto real = Real<int (*)(int)>("fdatasync");
-    if (Armed("fsync") && File_Matches(fd)) {
-        errno = Error;
+    if (Fails(Armed("fsync") && File_Matches(fd)))
         return -1;
-    }
     return real(fd);
 }
 
 __attribute__((visibility("default"))) int rename(const char *from, const char *to)
 {
     static const auto real = Real<int (*)(const char *, const char *)>("rename");
-    if (Armed("rename") && Path_Matches(to)) {
-        errno = Error;
+    if (Fails(Armed("rename") && Path_Matches(to)))
         return -1;
-    }
     return real(from, to);
 }
 
@@ -114,10 +116,8 @@ __attribute__((visibility("default"))) int renameat(int from_dir, const char *fr
                                                     const char *to)
 {
     static const auto real = Real<int (*)(int, const char *, int, const char *)>("renameat");
-    if (Armed("rename") && Path_Matches(to)) {
-        errno = Error;
+    if (Fails(Armed("rename") && Path_Matches(to)))
         return -1;
-    }
     return real(from_dir, from, to_dir, to);
 }
 
@@ -126,10 +126,8 @@ __attribute__((visibility("default"))) int renameat2(int from_dir, const char *f
 {
     static const auto real =
         Real<int (*)(int, const char *, int, const char *, unsigned int)>("renameat2");
-    if (Armed("rename") && Path_Matches(to)) {
-        errno = Error;
+    if (Fails(Armed("rename") && Path_Matches(to)))
         return -1;
-    }
     return real(from_dir, from, to_dir, to, flags);
 }
 }
