@@ -14,42 +14,29 @@
 
 #include <cstring>
 
-Fresh_Home::Fresh_Home()
-    : Folder(new QTemporaryDir(QDir::tempPath() + QStringLiteral("/norvale-home-XXXXXX"))),
-      Previous_Home(qgetenv("HOME"))
-{
-    if (!Folder->isValid())
-        qFatal("cannot make a temporary home folder");
-    qputenv("HOME", QFile::encodeName(Folder->path()));
-}
-
-Fresh_Home::~Fresh_Home()
-{
-    qputenv("HOME", Previous_Home);
-}
-
 QString Fresh_Home::Path() const
 {
-    return Folder->path();
+    return Home_Path;
 }
 
 QString Fresh_Home::Settings_Folder() const
 {
-    return Folder->path() + QStringLiteral("/.Norvale");
-}
-
-QString Fresh_Home::Runtime_Folder() const
-{
-    QString path = Folder->path() + QStringLiteral("/runtime");
-    QDir().mkpath(path);
-    QFile::setPermissions(path,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return path;
+    return Home_Path + QStringLiteral("/.Norvale");
 }
 
 QString Fresh_Home::Settings_Path() const
 {
     return Settings_Folder() + QStringLiteral("/settings.ini");
+}
+
+QStringList Fresh_Home::Added_Entries() const
+{
+    QStringList added;
+    for (const QString &entry : Folder_Entries(Home_Path)) {
+        if (!Initial_Entries.contains(entry))
+            added << entry;
+    }
+    return added;
 }
 
 Message_Answerer::Message_Answerer() : Timer(new QTimer(this))
@@ -94,7 +81,7 @@ Test_Process::Test_Process()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(Process_Home.Runtime_Folder()));
+    Prepare_Platform(Process_Home);
 }
 
 const Fresh_Home &Test_Process::Home() const

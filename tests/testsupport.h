@@ -14,8 +14,11 @@ class QLineEdit;
 class QWidget;
 class TNorvale;
 
-// A fresh, empty home folder for as long as the object lives. HOME is read
-// by the dialog each time it starts, so every case gets its own.
+// A fresh, empty home folder for the program, for as long as the object
+// lives. On Unix the program reads HOME each time it starts, so every case
+// gets a new folder of its own. On Windows the home is the user's profile,
+// which no variable moves: there it is the throwaway profile the test run
+// was started in, and whatever a case added to it goes again afterwards.
 class Fresh_Home
 {
 public:
@@ -24,13 +27,28 @@ public:
     QString Path() const;
     QString Settings_Folder() const;
     QString Settings_Path() const;
-    // A private folder for Qt's runtime files, inside this home.
-    QString Runtime_Folder() const;
+    // What is in the home folder now and was not when this object was made.
+    QStringList Added_Entries() const;
+    // Whether a test can give the program another home folder (HOME).
+    static bool Can_Move();
 
 private:
     std::unique_ptr<QTemporaryDir> Folder;
+    QString Home_Path;
+    QStringList Initial_Entries;
     QByteArray Previous_Home;
 };
+
+// What a test process sets for Qt before its application object, besides
+// the offscreen platform: the folders Qt's platform code looks in.
+void Prepare_Platform(const Fresh_Home &home);
+
+// Unix's special files, which the settings file may turn out to be; where
+// the platform has none, the Make_ functions give false.
+bool Has_Special_Files();
+bool Make_Fifo(const QString &path);
+// A character device like /dev/null, where the user may make one.
+bool Make_Null_Device(const QString &path);
 
 // Answers every message box that comes up, as a person would (Return on
 // its default button), and keeps what each said. Without it a box shown at

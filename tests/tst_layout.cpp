@@ -312,9 +312,14 @@ void Test_Layout::Wider()
     dialog.layout()->activate();
 
     QCOMPARE(background->geometry(), picture);
-    // The picture keeps its place and width; the space opens to the right of
-    // the form.
-    QVERIFY(Item_At(dialog, "Right_Spacer")->geometry().width() > spacer_width + 200);
+    // The picture keeps its place and width; the spacer takes a share of the
+    // new space, to the right of the form (how large a share depends on the
+    // fonts' widths, which differ between platforms).
+    const int wider = Item_At(dialog, "Right_Spacer")->geometry().width();
+    QVERIFY2(
+        wider > spacer_width + 100,
+        qPrintable(
+            QString("%1 -> %2, dialog %3 wide").arg(spacer_width).arg(wider).arg(dialog.width())));
     QVERIFY(Item_At(dialog, "Right_Spacer")->geometry().left() >
             Item_At(dialog, "Inner_Grid")->geometry().right());
     QCOMPARE(Widget_At(dialog, "Units_Separator")->width(),

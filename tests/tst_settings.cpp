@@ -10,9 +10,6 @@
 
 #include <random>
 
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-
 namespace {
 
 const QStringList Defaults{"20.00", "10.0", "20.00", "11.5", "1000.000"};
@@ -58,7 +55,7 @@ void Test_Settings::First_Start()
     QVERIFY(Show_Active(dialog));
     dialog.close();
     QVERIFY(QFileInfo::exists(Home->Settings_Path()));
-    QCOMPARE(Folder_Entries(Home->Path()), QStringList{".Norvale"});
+    QCOMPARE(Home->Added_Entries(), QStringList{".Norvale"});
     QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
 
     QSettings saved(Home->Settings_Path(), QSettings::IniFormat);
@@ -194,6 +191,8 @@ void Test_Settings::Folder_Unusable()
     if (home.isEmpty()) {
         Write_File(folder, "not a folder");
     } else {
+        if (!Fresh_Home::Can_Move())
+            QSKIP("the program's home folder cannot be moved on this platform");
         Write_File(Home->Path() + "/plain-file", "a file");
         qputenv("HOME", QFile::encodeName(Home->Path() + "/" + home));
         folder = Home->Path() + "/" + home + "/.Norvale";
@@ -226,6 +225,8 @@ void Test_Settings::Folder_Unusable()
 
 void Test_Settings::Missing_Home()
 {
+    if (!Fresh_Home::Can_Move())
+        QSKIP("the program's home folder cannot be moved on this platform");
     const QString home = Home->Path() + "/not/yet/home";
     qputenv("HOME", QFile::encodeName(home));
     {
@@ -257,16 +258,18 @@ void Test_Settings::Not_Regular_File()
     const QString path = Home->Settings_Path();
     const QString fifo = Home->Path() + "/fifo";
     QVERIFY(QDir().mkpath(Home->Settings_Folder()));
+    if (kind != "folder" && !Has_Special_Files())
+        QSKIP("no FIFOs, devices or symbolic links on this platform");
     if (kind == "fifo") {
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QVERIFY(Make_Fifo(path));
     } else if (kind == "link to fifo") {
-        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(Make_Fifo(fifo));
         QVERIFY(QFile::link(fifo, path));
     } else if (kind == "link to /dev/null") {
         QVERIFY(QFile::link("/dev/null", path));
     } else if (kind == "device") {
         // The same device as /dev/null, made here; only where allowed.
-        if (::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        if (!Make_Null_Device(path))
             QSKIP("devices cannot be made here");
     } else {
         QVERIFY(QDir().mkpath(path));
@@ -286,7 +289,8 @@ void Test_Settings::Not_Regular_File()
     QCOMPARE(after.isSymLink(), before.isSymLink());
     QCOMPARE(after.symLinkTarget(), before.symLinkTarget());
     QCOMPARE(after.isFile(), false);
-    QVERIFY(QFileInfo("/dev/null").exists() && !QFileInfo("/dev/null").isFile());
+    if (Has_Special_Files())
+        QVERIFY(QFileInfo("/dev/null").exists() && !QFileInfo("/dev/null").isFile());
     QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
 }
 
@@ -478,7 +482,7 @@ void Test_Settings::Bad_Files()
         dialog.close();
         QVERIFY(!dialog.isVisible());
     }
-    QCOMPARE(Folder_Entries(Home->Path()), QStringList{".Norvale"});
+    QCOMPARE(Home->Added_Entries(), QStringList{".Norvale"});
     for (const QString &entry : Folder_Entries(Home->Settings_Folder()))
         QVERIFY2(entry.startsWith("settings.ini"), qPrintable(entry));
 

@@ -5,6 +5,10 @@ through xdotool, results read back through the clipboard like a user would,
 and the settings file checked after each close.
 
     e2e.py --exe build/src/norvale --out build/e2e CASE
+    e2e.py --wine --exe build-windows/bin/norvale.exe --out build-windows/e2e CASE
+
+With --wine the Windows program runs under Wine, in a throwaway Wine prefix
+of its own: there the home folder is the prefix's user profile.
 """
 import argparse
 import os
@@ -130,12 +134,14 @@ class Bells:
 class Norvale:
     """The program under test, started as a user would, on one home folder."""
 
-    def __init__(self, session, exe, home, arguments=(), environment=None):
+    def __init__(self, session, command, home, environment):
         self.session = session
         self.home = home
-        env = dict(session.env, HOME=home, **(environment or {}))
-        self.process = session.start([exe, *arguments], env=env, stdout=subprocess.PIPE,
-                                     stderr=subprocess.STDOUT)
+        # Output to a file, not a pipe: under Wine the prefix's server inherits
+        # it and would hold a pipe open after the program has ended.
+        self.output = tempfile.TemporaryFile(dir=session.runtime)
+        self.process = session.start(command, env=dict(session.env, **environment),
+                                     stdout=self.output, stderr=subprocess.STDOUT)
         self.window = session.wait_for(self.find_window, "the Norvale window did not appear")
         session.run(["xdotool", "windowactivate", "--sync", self.window])
         session.wait_for(lambda: session.run(["xdotool", "getactivewindow"], check_rc=False)
@@ -234,7 +240,8 @@ class Norvale:
             code = self.process.wait(15)
         except subprocess.TimeoutExpired:
             raise Failure("Norvale did not end after being closed")
-        output = self.process.stdout.read().decode(errors="replace")
+        self.output.seek(0)
+        output = self.output.read().decode(errors="replace")
         check(code == 0, f"Norvale ended with code {code}: {output}")
         return code
 
@@ -434,19 +441,61 @@ CASES = {name[len("case_"):]: function for name, function in globals().items()
          if name.startswith("case_")}
 
 
+WINE_PREFIX_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wine",
+                                  "prefix.sh")
+
+
+class Wine_Prefix:
+    """A throwaway Wine prefix (tests/wine/prefix.sh); its user profile is
+    the Windows program's home folder."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.unix_home = os.path.join(folder, "home")
+        os.makedirs(self.unix_home)
+        self.env = {"HOME": self.unix_home}
+        result = subprocess.run(["bash", "-c", '. "$0"; norvale_fresh_prefix "$1" && norvale_profile',
+                                 WINE_PREFIX_SCRIPT, os.path.join(folder, "prefix")],
+                                env=dict(os.environ, **self.env), capture_output=True, text=True)
+        check(result.returncode == 0, f"cannot make a Wine prefix: {result.stderr.strip()}")
+        self.profile = result.stdout.strip()
+        self.env.update(WINEPREFIX=os.path.join(folder, "prefix"), WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree=;mshtml=")
+
+    def command(self, program, arguments):
+        return ["wine", program, *arguments]
+
+    def end(self):
+        subprocess.run(["wineserver", "--kill"], env=dict(os.environ, **self.env),
+                       capture_output=True)
+
+
 class Context:
-    def __init__(self, session, exe, out_dir, name):
+    def __init__(self, session, exe, out_dir, name, wine=False):
         self.session, self.exe, self.out_dir, self.name = session, exe, out_dir, name
-        self.home = tempfile.mkdtemp(prefix="norvale-e2e-home-")
+        self.folder = tempfile.mkdtemp(prefix="norvale-e2e-home-")
+        self.wine = Wine_Prefix(self.folder) if wine else None
+        self.home = self.wine.profile if wine else self.folder
         self.current = None
 
     def start(self, *arguments, environment=None):
-        self.current = Norvale(self.session, self.exe, self.home, arguments, environment)
+        if self.wine:
+            command = self.wine.command(self.exe, arguments)
+            env = dict(self.wine.env, **(environment or {}))
+        else:
+            command = [self.exe, *arguments]
+            env = dict(HOME=self.home, **(environment or {}))
+        self.current = Norvale(self.session, command, self.home, env)
         return self.current
 
     def shot(self, suffix=""):
         return os.path.join(self.out_dir, "screenshots",
                             self.name + ("-" + suffix if suffix else "") + ".png")
+
+    def close(self):
+        if self.wine:
+            self.wine.end()
+        shutil.rmtree(self.folder, ignore_errors=True)
 
 
 def main():
@@ -454,10 +503,12 @@ def main():
     parser.add_argument("--exe", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--bellcount", help="the bell counter, for the cases that count beeps")
+    parser.add_argument("--wine", action="store_true", help="run the Windows program under Wine")
     parser.add_argument("case", choices=sorted(CASES))
     args = parser.parse_args()
 
-    missing = [tool for tool in TOOLS if shutil.which(tool) is None]
+    missing = [tool for tool in TOOLS + (["wine", "wineserver"] if args.wine else [])
+               if shutil.which(tool) is None]
     if missing:
         print(f"e2e: cannot run, missing tools: {' '.join(missing)} (scripts/deps test installs them)",
               file=sys.stderr)
@@ -466,7 +517,7 @@ def main():
     context = None
     try:
         session = Session(args.out, args.bellcount)
-        context = Context(session, os.path.abspath(args.exe), args.out, args.case)
+        context = Context(session, os.path.abspath(args.exe), args.out, args.case, args.wine)
         CASES[args.case](context)
     except Failure as failure:
         print(f"e2e {args.case}: FAILED: {failure}", file=sys.stderr)
@@ -482,7 +533,7 @@ def main():
         if session:
             session.close()
         if context:
-            shutil.rmtree(context.home, ignore_errors=True)
+            context.close()
     print(f"e2e {args.case}: passed")
     return 0
 

@@ -1,0 +1,65 @@
+// Test homes and Qt's folders on Windows, where the program's home is the
+// user's profile, which only the Windows account decides: the tests run only in a profile marked as
+// throwaway (each test program gets a Wine prefix of its own), never in a
+// real user's.
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstdlib>
+
+Fresh_Home::Fresh_Home() : Home_Path(QDir::homePath())
+{
+    const QString mark = Home_Path + QStringLiteral("/norvale-throwaway-profile");
+    if (!QFileInfo::exists(mark)) {
+        std::fprintf(stderr,
+                     "refusing to run: %s is not a throwaway profile (no %s); run the tests "
+                     "through ctest, which gives each a Wine prefix of its own\n",
+                     qPrintable(QDir::toNativeSeparators(Home_Path)),
+                     qPrintable(QDir::toNativeSeparators(mark)));
+        std::exit(2);
+    }
+    Initial_Entries = Folder_Entries(Home_Path);
+}
+
+Fresh_Home::~Fresh_Home()
+{
+    for (const QString &entry : Added_Entries()) {
+        const QString path = Home_Path + QLatin1Char('/') + entry;
+        if (QFileInfo(path).isDir())
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
+    }
+}
+
+void Prepare_Platform(const Fresh_Home &)
+{
+    // The offscreen platform reads font files itself, by default from a
+    // folder beside Qt's: point it at Windows' own fonts.
+    const QByteArray windows = qgetenv("WINDIR");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR") && !windows.isEmpty())
+        qputenv("QT_QPA_FONTDIR", windows + "\\Fonts");
+}
+
+bool Fresh_Home::Can_Move()
+{
+    return false;
+}
+
+bool Has_Special_Files()
+{
+    return false;
+}
+
+bool Make_Fifo(const QString &)
+{
+    return false;
+}
+
+bool Make_Null_Device(const QString &)
+{
+    return false;
+}

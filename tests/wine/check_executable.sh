@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# What Windows sees of norvale.exe: a 64-bit GUI-subsystem program that
+# loads only the DLLs beside it and Windows' own, and carries IDI_ICON1, a
+# single 64 by 64 32-bit image, pixel for pixel the window icon.
+#   check_executable.sh BIN/norvale.exe resources/icons/norvale.png
+set -euo pipefail
+exe=$1
+icon_png=$2
+bin=$(dirname "$exe")
+work=$(mktemp -d "${TMPDIR:-/tmp}/norvale-exe-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+description=$(file -b "$exe")
+case $description in
+    "PE32+ executable (GUI) x86-64"*) echo "ok: $description" ;;
+    *) fail "not a 64-bit GUI program: $description" ;;
+esac
+
+# Windows' own DLLs, which every Windows has; anything else must be beside
+# the program.
+system_list=(advapi32.dll comdlg32.dll d3d11.dll dwmapi.dll dxgi.dll gdi32.dll imm32.dll
+             kernel32.dll mpr.dll msvcrt.dll netapi32.dll ole32.dll oleaut32.dll shell32.dll
+             shlwapi.dll user32.dll userenv.dll uxtheme.dll version.dll winmm.dll ws2_32.dll
+             wtsapi32.dll)
+system_dlls=" ${system_list[*]} "
+imports() {
+    x86_64-w64-mingw32-objdump -p "$1" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z'
+}
+declare -A bundled=()
+for dll in "$bin"/*.dll "$bin"/platforms/*.dll; do
+    bundled[$(basename "$dll" | tr 'A-Z' 'a-z')]=1
+done
+for module in "$exe" "$bin"/*.dll "$bin"/platforms/qwindows.dll; do
+    for dll in $(imports "$module"); do
+        if [ -n "${bundled[$dll]:-}" ]; then
+            continue
+        elif [[ $system_dlls == *" $dll "* ]]; then
+            continue
+        else
+            fail "$(basename "$module") loads $dll, which is neither bundled nor part of Windows"
+        fi
+    done
+done
+needed=$(imports "$exe" | sort | tr '\n' ' ')
+echo "ok: norvale.exe loads $needed"
+for dll in qt5core.dll qt5gui.dll qt5widgets.dll; do
+    [[ " $needed" == *" $dll "* ]] || fail "norvale.exe does not load $dll"
+done
+
+# The entry point from Qt's entry library: its WinMain splits the command
+# line with CommandLineToArgvW; MinGW's own start-up code does not.
+[[ $(x86_64-w64-mingw32-objdump -p "$exe") == *CommandLineToArgvW* ]] ||
+    fail "the entry point is not Qt's WinMain (no CommandLineToArgvW import)"
+
+# The file icon.
+if ! wrestool -x --type=group_icon --name=IDI_ICON1 -o "$work/icon.ico" "$exe" ||
+    [ ! -s "$work/icon.ico" ]; then
+    fail "no icon group IDI_ICON1"
+else
+    images=$(icotool -l "$work/icon.ico")
+    echo "ok: IDI_ICON1 holds: $images"
+    [ "$(printf '%s\n' "$images" | wc -l)" -eq 1 ] || fail "IDI_ICON1 holds more than one image"
+    [[ $images == *"--width=64 --height=64 --bit-depth=32"* ]] || fail "IDI_ICON1 is not 64x64 at 32 bits"
+    icotool -x -o "$work/icon.png" "$work/icon.ico"
+    differing=$(compare -metric AE "$work/icon.png" "$icon_png" null: 2>&1 || true)
+    [ "$differing" = 0 ] || fail "IDI_ICON1 differs from the window icon in $differing pixels"
+fi
+
+if [ "$failures" -ne 0 ]; then
+    exit 1
+fi
+echo "norvale.exe: all checks passed"

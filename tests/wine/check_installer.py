@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""The Windows installer as a user meets it, under Wine in a throwaway
+prefix: made by cpack from the build, installed silently, the installed
+program started from its Start-menu folder's target, used and closed, then
+uninstalled. Uninstalling removes the program and its shortcut and leaves
+the user's settings.
+
+    check_installer.py --build build-windows --out build-windows/e2e
+"""
+import argparse
+import glob
+import os
+import subprocess
+import sys
+import tempfile
+import shutil
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import e2e  # noqa: E402
+
+from e2e import Failure, check, expect  # noqa: E402
+
+
+def wine(prefix, *command):
+    env = dict(os.environ, **prefix.env)
+    env.pop("DISPLAY", None)
+    result = subprocess.run(["wine", *command], env=env, capture_output=True, text=True, timeout=300)
+    # The uninstaller starts a copy of itself and returns at once: wait for
+    # every process of the prefix.
+    subprocess.run(["wineserver", "--wait"], env=env, timeout=300)
+    return result
+
+
+def make_installer(build, out):
+    folder = os.path.join(out, "installer")
+    shutil.rmtree(folder, ignore_errors=True)
+    result = subprocess.run(["cpack", "-G", "NSIS", "-B", folder], cwd=build, capture_output=True,
+                            text=True, timeout=300)
+    check(result.returncode == 0, f"cpack could not make the installer:\n{result.stdout}{result.stderr}")
+    found = glob.glob(os.path.join(folder, "Norvale-*-win64.exe"))
+    check(len(found) == 1, f"no installer named Norvale-<version>-win64.exe in {folder}")
+    return found[0]
+
+
+def run_checks(build, out, folder):
+    installer = make_installer(build, out)
+    prefix = e2e.Wine_Prefix(folder)
+    drive_c = os.path.join(prefix.env["WINEPREFIX"], "drive_c")
+    try:
+        result = wine(prefix, installer, "/S")
+        check(result.returncode == 0, f"the silent install failed with {result.returncode}")
+        install_dir = os.path.join(drive_c, "Program Files", "Norvale")
+        exe = os.path.join(install_dir, "bin", "norvale.exe")
+        for path in [exe, os.path.join(install_dir, "bin", "Qt5Widgets.dll"),
+                     os.path.join(install_dir, "bin", "platforms", "qwindows.dll"),
+                     os.path.join(install_dir, "LICENSE"), os.path.join(install_dir, "Uninstall.exe")]:
+            check(os.path.isfile(path), f"not installed: {path}")
+        shortcuts = glob.glob(os.path.join(drive_c, "**", "Start Menu", "Programs", "Norvale", "Norvale.lnk"),
+                              recursive=True)
+        check(len(shortcuts) == 1, "no Start-menu entry Norvale\\Norvale.lnk")
+        print(f"installed: {install_dir}, Start-menu entry {shortcuts[0]}")
+
+        session = e2e.Session(out)
+        try:
+            app = e2e.Norvale(session, prefix.command("C:\\Program Files\\Norvale\\bin\\norvale.exe", ()),
+                              prefix.profile, prefix.env)
+            expect(app.read(*e2e.INPUTS), e2e.DEFAULTS_METRIC, "first start of the installed program")
+            app.enter("length", "500")
+            expect(app.read("correction", "expected"), ["0.000", "500.000"], "results")
+            app.close_window()
+        finally:
+            session.close()
+        e2e.check_settings(prefix.profile, True, dict(e2e.DEFAULT_VALUES, Nominal_Length=500.0))
+        settings = os.path.join(prefix.profile, ".Norvale", "settings.ini")
+        with open(settings, "rb") as file:
+            kept = file.read()
+
+        result = wine(prefix, "C:\\Program Files\\Norvale\\Uninstall.exe", "/S")
+        check(result.returncode == 0, f"the silent uninstall failed with {result.returncode}")
+        check(not os.path.exists(exe), "the uninstaller left norvale.exe")
+        check(not any(os.path.exists(path) for path in shortcuts), "the uninstaller left the Start-menu entry")
+        check(os.path.isfile(settings), "the uninstaller removed the user's settings")
+        with open(settings, "rb") as file:
+            check(file.read() == kept, "the uninstaller changed the user's settings")
+        print("uninstalled; the user's settings are as they were")
+    finally:
+        prefix.end()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+    folder = tempfile.mkdtemp(prefix="norvale-installer-")
+    try:
+        run_checks(os.path.abspath(args.build), os.path.abspath(args.out), folder)
+    except Failure as failure:
+        print(f"check_installer: FAILED: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    print("check_installer: passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine in a throwaway prefix of its own, and
+# returns its exit code:  in-fresh-prefix.sh [--qtest] PROGRAM.exe [ARGUMENT...]
+# With --qtest the program is a Qt test: its report is written to a file and
+# shown afterwards, since Qt's test library sends it to the debugger's
+# channel, not to the output, when the program has no Windows console.
+set -uo pipefail
+qtest=false
+if [ "${1:-}" = --qtest ]; then
+    qtest=true
+    shift
+fi
+. "$(dirname "$0")/prefix.sh"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/norvale-wine-XXXXXX")
+cleanup() {
+    norvale_end_prefix
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# Wine's own links into the Unix home land in the throwaway folder too.
+export HOME=$work/home
+mkdir -p "$HOME"
+norvale_fresh_prefix "$work/prefix"
+# Unit tests draw offscreen; no window of Wine's own comes up.
+unset DISPLAY
+if $qtest; then
+    wine "$@" -o "$work/report.txt,txt"
+    result=$?
+    cat "$work/report.txt" 2>/dev/null
+    exit $result
+fi
+wine "$@"
