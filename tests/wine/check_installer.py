@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""The Windows installer as a user meets it, under Wine in a throwaway
-prefix: made by cpack from the build, installed silently, the installed
-program started from its Start-menu folder's target, used and closed, then
-uninstalled. Uninstalling removes the program and its shortcut and leaves
-the user's settings.
+"""The Windows packages made by cpack from the build. The zip holds exactly
+the program's folder. The installer, as a user meets it under Wine in a
+throwaway prefix: it shows the licence, installs silently with a Start-menu
+entry, the installed program is started, used and closed, then it is
+uninstalled, which removes the program and its shortcut and leaves the
+user's settings.
 
     check_installer.py --build build-windows --out build-windows/e2e
 """
@@ -14,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import shutil
+import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import e2e  # noqa: E402
@@ -31,19 +33,44 @@ def wine(prefix, *command):
     return result
 
 
-def make_installer(build, out):
-    folder = os.path.join(out, "installer")
+# The program's folder, in the zip and as installed.
+PROGRAM_FILES = sorted(["LICENSE", "bin/norvale.exe", "bin/Qt5Core.dll", "bin/Qt5Gui.dll",
+                        "bin/Qt5Widgets.dll", "bin/libgcc_s_seh-1.dll", "bin/libstdc++-6.dll",
+                        "bin/libwinpthread-1.dll", "bin/platforms/qwindows.dll"])
+
+
+def make_packages(build, out):
+    folder = os.path.join(out, "packages")
     shutil.rmtree(folder, ignore_errors=True)
-    result = subprocess.run(["cpack", "-G", "NSIS", "-B", folder], cwd=build, capture_output=True,
+    result = subprocess.run(["cpack", "-G", "NSIS;ZIP", "-B", folder], cwd=build, capture_output=True,
                             text=True, timeout=300)
-    check(result.returncode == 0, f"cpack could not make the installer:\n{result.stdout}{result.stderr}")
-    found = glob.glob(os.path.join(folder, "Norvale-*-win64.exe"))
-    check(len(found) == 1, f"no installer named Norvale-<version>-win64.exe in {folder}")
-    return found[0]
+    check(result.returncode == 0, f"cpack could not make the packages:\n{result.stdout}{result.stderr}")
+    installers = glob.glob(os.path.join(folder, "Norvale-*-win64.exe"))
+    check(len(installers) == 1, f"no installer named Norvale-<version>-win64.exe in {folder}")
+    zips = glob.glob(os.path.join(folder, "Norvale-*-win64.zip"))
+    check(len(zips) == 1, f"no zip named Norvale-<version>-win64.zip in {folder}")
+    scripts = glob.glob(os.path.join(folder, "_CPack_Packages", "*", "NSIS", "project.nsi"))
+    check(len(scripts) == 1, "cpack left no installer script to read")
+    with open(scripts[0], encoding="utf-8", errors="replace") as file:
+        script = file.read()
+    check("MUI_PAGE_LICENSE" in script and "LICENSE" in script, "the installer shows no licence page")
+    return installers[0], zips[0]
+
+
+def check_zip(path):
+    top = os.path.basename(path)[:-len(".zip")]
+    with zipfile.ZipFile(path) as archive:
+        names = sorted(name[len(top) + 1:] for name in archive.namelist()
+                       if not name.endswith("/"))
+        check(all(name.startswith(top + "/") for name in archive.namelist()),
+              f"the zip's files are not all in its folder {top}")
+    check(names == PROGRAM_FILES, f"the zip holds {names}, expected {PROGRAM_FILES}")
+    print(f"zip: {os.path.basename(path)} holds {top}/ with {len(names)} files")
 
 
 def run_checks(build, out, folder):
-    installer = make_installer(build, out)
+    installer, archive = make_packages(build, out)
+    check_zip(archive)
     prefix = e2e.Wine_Prefix(folder)
     drive_c = os.path.join(prefix.env["WINEPREFIX"], "drive_c")
     try:
@@ -51,10 +78,10 @@ def run_checks(build, out, folder):
         check(result.returncode == 0, f"the silent install failed with {result.returncode}")
         install_dir = os.path.join(drive_c, "Program Files", "Norvale")
         exe = os.path.join(install_dir, "bin", "norvale.exe")
-        for path in [exe, os.path.join(install_dir, "bin", "Qt5Widgets.dll"),
-                     os.path.join(install_dir, "bin", "platforms", "qwindows.dll"),
-                     os.path.join(install_dir, "LICENSE"), os.path.join(install_dir, "Uninstall.exe")]:
-            check(os.path.isfile(path), f"not installed: {path}")
+        installed = sorted(os.path.relpath(os.path.join(root, name), install_dir).replace(os.sep, "/")
+                           for root, _, names in os.walk(install_dir) for name in names)
+        check(installed == sorted(PROGRAM_FILES + ["Uninstall.exe"]),
+              f"installed {installed}, expected the program's folder and Uninstall.exe")
         shortcuts = glob.glob(os.path.join(drive_c, "**", "Start Menu", "Programs", "Norvale", "Norvale.lnk"),
                               recursive=True)
         check(len(shortcuts) == 1, "no Start-menu entry Norvale\\Norvale.lnk")

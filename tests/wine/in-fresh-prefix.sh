@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in a throwaway prefix of its own, and
-# returns its exit code:  in-fresh-prefix.sh [--qtest] PROGRAM.exe [ARGUMENT...]
+# returns its exit code:
+#   in-fresh-prefix.sh [--qtest] [--unmarked] PROGRAM.exe [ARGUMENT...]
 # With --qtest the program is a Qt test: its report is written to a file and
 # shown afterwards, since Qt's test library sends it to the debugger's
 # channel, not to the output, when the program has no Windows console.
 set -uo pipefail
+# --unmarked leaves out the mark that tells the tests the profile is a
+# throwaway one, as in a real user's profile.
 qtest=false
-if [ "${1:-}" = --qtest ]; then
-    qtest=true
+marked=true
+while [ $# -gt 0 ]; do
+    case $1 in
+        --qtest) qtest=true ;;
+        --unmarked) marked=false ;;
+        *) break ;;
+    esac
     shift
-fi
+done
 . "$(dirname "$0")/prefix.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/norvale-wine-XXXXXX")
@@ -22,6 +30,7 @@ trap cleanup EXIT
 export HOME=$work/home
 mkdir -p "$HOME"
 norvale_fresh_prefix "$work/prefix"
+$marked || rm "$(norvale_profile)/norvale-throwaway-profile"
 # Unit tests draw offscreen; no window of Wine's own comes up.
 unset DISPLAY
 if $qtest; then
