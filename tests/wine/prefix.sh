@@ -15,8 +15,10 @@ export WINEDLLOVERRIDES="mscoree=;mshtml="
 
 norvale_wine_template() {
     local cache=$NORVALE_CACHE
+    # Named after Wine's version and the fonts it ships, which are copied in.
     local version
-    version=$(wine --version 2>/dev/null | tr -c 'A-Za-z0-9.\n-' _)
+    version=$(printf '%s-fonts-%s' "$(wine --version 2>/dev/null)" \
+        "$(dpkg-query -W -f '${Version}' fonts-wine 2>/dev/null)" | tr -c 'A-Za-z0-9.\n-' _)
     local template=$cache/wine-prefix-$version
     mkdir -p "$cache"
     (
