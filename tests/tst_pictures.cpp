@@ -29,6 +29,27 @@ quint32 Big_Endian_32(const QByteArray &data, int offset)
     return qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(data.constData() + offset));
 }
 
+// The filter type byte in front of each row of an 8-bit RGBA PNG's pixels.
+QVector<int> Row_Filters(const QByteArray &png, int width, int height)
+{
+    QByteArray compressed;
+    for (int at = 8; at + 8 <= png.size();) {
+        const int length = int(Big_Endian_32(png, at));
+        if (png.mid(at + 4, 4) == "IDAT")
+            compressed += png.mid(at + 8, length);
+        at += 12 + length;
+    }
+    // qUncompress wants the inflated size in front, big-endian.
+    const int stride = 1 + width * 4;
+    QByteArray sized(4, '\0');
+    qToBigEndian<quint32>(quint32(stride * height), reinterpret_cast<uchar *>(sized.data()));
+    const QByteArray rows = qUncompress(sized + compressed);
+    QVector<int> filters;
+    for (int row = 0; row < height && (row + 1) * stride <= rows.size(); ++row)
+        filters << int(rows.at(row * stride));
+    return filters;
+}
+
 } // namespace
 
 class Test_Pictures : public Fresh_Home_Test
@@ -41,6 +62,8 @@ private slots:
     void Pictures();
     void Stored_Uncompressed_data();
     void Stored_Uncompressed();
+    void Twice_Size_Is_Same_Picture_data();
+    void Twice_Size_Is_Same_Picture();
     void Transparent_Surround_Shows_Dialog();
     void Windows_Icon_Matches();
 };
@@ -61,6 +84,14 @@ void Test_Pictures::Pictures_data()
     QTest::newRow("background") << ":/gui/background.png"
                                 << "resources/gui/background.png" << QSize(359, 504)
                                 << QPoint(193, 100);
+    // Drawn again at twice the size for screens scaled 2x, found by Qt's
+    // @2x lookup.
+    QTest::newRow("icon @2x") << ":/icons/norvale@2x.png"
+                              << "resources/icons/norvale@2x.png" << QSize(128, 128)
+                              << QPoint(64, 100);
+    QTest::newRow("background @2x")
+        << ":/gui/background@2x.png"
+        << "resources/gui/background@2x.png" << QSize(718, 1008) << QPoint(386, 200);
 }
 
 void Test_Pictures::Pictures()
@@ -83,6 +114,8 @@ void Test_Pictures::Pictures()
     QCOMPARE(int(png.at(24)), 8);
     QCOMPARE(int(png.at(25)), 6);
     QCOMPARE(int(png.at(28)), 0);
+    // Every row unfiltered (filter type None), which decodes fastest.
+    QCOMPARE(Row_Filters(png, size.width(), size.height()), QVector<int>(size.height(), 0));
 
     // Transparent around the drawing, opaque where something is drawn.
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
@@ -119,6 +152,39 @@ void Test_Pictures::Stored_Uncompressed()
     QCOMPARE(bytes, Read_All(Source_Folder + '/' + file));
     // Data format version 2 and later record each file's time.
     QVERIFY(entry.lastModified().isValid());
+}
+
+void Test_Pictures::Twice_Size_Is_Same_Picture_data()
+{
+    QTest::addColumn<QString>("single");
+    QTest::addColumn<QString>("twice");
+    QTest::newRow("icon") << ":/icons/norvale.png"
+                          << ":/icons/norvale@2x.png";
+    QTest::newRow("background") << ":/gui/background.png"
+                                << ":/gui/background@2x.png";
+}
+
+void Test_Pictures::Twice_Size_Is_Same_Picture()
+{
+    QFETCH(QString, single);
+    QFETCH(QString, twice);
+
+    // Halved, the 2x picture is the 1x one but for the edges' smoothing.
+    const QImage small = QImage(single).convertToFormat(QImage::Format_ARGB32);
+    const QImage halved = QImage(twice)
+                              .scaled(small.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                              .convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(halved.size(), small.size());
+    qint64 difference = 0;
+    for (int y = 0; y < small.height(); ++y) {
+        for (int x = 0; x < small.width(); ++x) {
+            const QRgb a = small.pixel(x, y), b = halved.pixel(x, y);
+            difference += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) +
+                          qAbs(qBlue(a) - qBlue(b)) + qAbs(qAlpha(a) - qAlpha(b));
+        }
+    }
+    const double mean = double(difference) / (4.0 * small.width() * small.height());
+    QVERIFY2(mean < 3.0, qPrintable(QString("mean difference %1 per channel").arg(mean)));
 }
 
 void Test_Pictures::Transparent_Surround_Shows_Dialog()

@@ -1,3 +1,4 @@
+#include "applicationattributes.h"
 #include "closeonsignal.h"
 #include "tnorvale.h"
 
@@ -7,6 +8,8 @@
 
 int main(int argc, char **argv)
 {
+    // Raster widgets spare loading OpenGL, never used; and one high-DPI policy.
+    Set_Application_Attributes();
     QApplication application(argc, argv);
     // Style and icon come first, so that the dialog is built under them.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));

@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QGridLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -67,7 +68,11 @@ void TNorvale::Build_Widgets(const QFont &Emphasis_Font, const QFont &Footer_Fon
 
     Background_Label = new QLabel(this);
     Background_Label->setMinimumSize(359, 504);
-    Background_Label->setPixmap(QPixmap(QStringLiteral(":/gui/background.png")));
+    // Through QIcon, whose lookup finds the @2x picture beside the 1x one
+    // and picks the one for the screen's scale; a plain QPixmap would be the
+    // 1x picture blown up.
+    Background_Label->setPixmap(
+        QIcon(QStringLiteral(":/gui/background.png")).pixmap(QSize(359, 504)));
     Background_Label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Outer_Grid->addWidget(Background_Label, 0, 0);
 

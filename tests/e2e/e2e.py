@@ -11,6 +11,7 @@ With --wine the Windows program runs under Wine, in a throwaway Wine prefix
 of its own: there the home folder is the prefix's user profile.
 """
 import argparse
+import math
 import os
 import shutil
 import signal
@@ -24,7 +25,9 @@ TITLE = "Norvale Version 1.0"
 FIELDS = ["units", "axis_temp", "axis_cte", "part_temp", "part_cte", "length",
           "correction", "expected"]
 INPUTS = FIELDS[1:6]
-TOOLS = ["Xvfb", "openbox", "xdotool", "xclip", "wmctrl", "import", "convert", "setxkbmap"]
+TOOLS = ["Xvfb", "openbox", "xdotool", "xclip", "wmctrl", "import", "convert", "compare",
+         "setxkbmap", "xrdb"]
+SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 
 class Failure(Exception):
@@ -40,14 +43,16 @@ class Session:
     """One X display with a window manager; everything it starts is ended
     by process id when it closes."""
 
-    def __init__(self, out_dir, bellcount=None):
+    def __init__(self, out_dir, bellcount=None, screen="1280x1024x24"):
         self.out_dir = out_dir
         self.bellcount = bellcount
         self.processes = []
         self.runtime = tempfile.mkdtemp(prefix="norvale-e2e-run-")
         os.chmod(self.runtime, 0o700)
         read_end, write_end = os.pipe()
-        self.xvfb = self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+        # -noreset: the server would drop root-window resources (Xft.dpi)
+        # whenever its last client leaves.
+        self.xvfb = self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen,
                                 "-dpi", "96", "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,))
         os.close(write_end)
         number = b""
@@ -79,6 +84,12 @@ class Session:
         if check_rc and result.returncode != 0:
             raise Failure(f"{' '.join(command)} failed: {result.stderr.strip()}")
         return result
+
+    def set_xft_dpi(self, dpi):
+        """The desktop's font resolution, as a desktop's settings set it."""
+        self.run(["xrdb", "-merge"], input=f"Xft.dpi: {dpi}\n")
+        query = self.run(["xrdb", "-query"]).stdout
+        check(f"Xft.dpi:\t{dpi}" in query, f"Xft.dpi was not set: {query!r}")
 
     @staticmethod
     def wait_for(predicate, message, seconds=15):
@@ -437,6 +448,80 @@ case_german_keyboard_german_locale = german_keyboard_case("de_DE.UTF-8", "1234.5
 case_german_keyboard_english_locale = german_keyboard_case("en_US.UTF-8", "12345", 1)
 
 
+def image_difference(session, metric, first, second, fuzz="0%"):
+    result = session.run(["compare", "-fuzz", fuzz, "-metric", metric, first, second, "null:"],
+                         check_rc=False)
+    check(result.returncode in (0, 1), f"compare failed: {result.stderr.strip()}")
+    return float(result.stderr.split()[0])
+
+
+def high_dpi_case(dpi):
+    factor = dpi / 96
+
+    def case(ctx):
+        # The window at 96 dpi first, as the measure of the scaled one.
+        plain = ctx.start()
+        expect(plain.geometry(), (851, 585), "window size at 96 dpi")
+        plain_shot = ctx.shot("96dpi")
+        plain.screenshot(plain_shot)
+        plain.close_window()
+
+        ctx.session.set_xft_dpi(dpi)
+        app = ctx.start()
+        width, height = app.geometry()
+        check(abs(width - 851 * factor) <= 1 and abs(height - 585 * factor) <= 1,
+              f"window is {width}x{height} at {dpi} dpi, expected {851 * factor:g}x{585 * factor:g}")
+        shot = ctx.shot()
+        app.screenshot(shot)
+        expect(app.read(*INPUTS), DEFAULTS_METRIC, "fields")
+        app.enter("length", "1200")
+        expect(app.read("correction", "expected"), ["0.000", "1200.000"], "results")
+        app.close_window()
+        check_settings(ctx.home, True, dict(DEFAULT_VALUES, Nominal_Length=1200.0))
+
+        work = ctx.session.runtime
+        # Nothing clipped or out of place: brought back to 96 dpi's size, the
+        # window is the 96 dpi one but for the text's finer drawing.
+        shrunk = os.path.join(work, "shrunk.png")
+        ctx.session.run(["convert", shot, "-resize", "851x585!", shrunk])
+        error = image_difference(ctx.session, "RMSE", shrunk, plain_shot)
+        check(error < 0.06 * 65535, f"at {dpi} dpi the window differs from 96 dpi's: RMSE {error:.0f}")
+
+        # The picture is drawn from its 2x render, over the window's colour:
+        # at 2x exactly, at 1.5x scaled down from it. The style's margin of 11
+        # scaled may round either way.
+        size = f"{round(359 * factor)}x{round(504 * factor)}"
+        picture = os.path.join(work, "picture.png")
+        reference = os.path.join(work, "reference.png")
+        render = os.path.join(SOURCE_DIR, "resources", "gui", "background@2x.png")
+        ctx.session.run(["convert", render, "-resize", size + "!", "-background", "#EFEFEF",
+                         "-flatten", "PNG24:" + reference])
+        margins = sorted({math.floor(11 * factor), math.ceil(11 * factor)})
+        differences = []
+        for x in margins:
+            for y in margins:
+                ctx.session.run(["convert", shot, "-crop", f"{size}+{x}+{y}", "+repage",
+                                 "PNG24:" + picture])
+                if factor == 2:
+                    differences.append(image_difference(ctx.session, "AE", picture, reference,
+                                                        fuzz="1%"))
+                else:
+                    differences.append(image_difference(ctx.session, "RMSE", picture, reference))
+        if factor == 2:
+            check(min(differences) == 0,
+                  f"{min(differences):.0f} pixels of the picture differ from its 2x render")
+        else:
+            check(min(differences) < 0.05 * 65535,
+                  f"the picture differs from its 2x render: RMSE {min(differences):.0f}")
+    return case
+
+
+case_high_dpi_144 = high_dpi_case(144)
+case_high_dpi_192 = high_dpi_case(192)
+# Cases that need a larger screen than the default.
+SCREENS = {"high_dpi_144": "2048x1536x24", "high_dpi_192": "2048x1536x24"}
+
+
 CASES = {name[len("case_"):]: function for name, function in globals().items()
          if name.startswith("case_")}
 
@@ -516,7 +601,7 @@ def main():
     session = None
     context = None
     try:
-        session = Session(args.out, args.bellcount)
+        session = Session(args.out, args.bellcount, SCREENS.get(args.case, "1280x1024x24"))
         context = Context(session, os.path.abspath(args.exe), args.out, args.case, args.wine)
         CASES[args.case](context)
     except Failure as failure:
