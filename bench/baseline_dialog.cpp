@@ -5,9 +5,9 @@
 
 #include <QFrame>
 #include <QGridLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPixmap>
 #include <QRadioButton>
 #include <QSpacerItem>
 
@@ -16,21 +16,26 @@ namespace {
 struct Form_Row
 {
     const char *Caption;
-    const char *Value;
-    const char *Units;
+    const char *Metric_Value;
+    const char *Metric_Units;
+    const char *Imperial_Value;
+    const char *Imperial_Units;
     bool Emphasised;
     bool Read_Only;
 };
 
-// The texts the program shows at a first start in metric.
+// The texts the program shows at a first start, in metric and in imperial.
 const Form_Row Rows[] = {
-    {"Axis Temperature:", "20.00", Celsius_Text, false, false},
-    {"Axis Expansion Coefficient", "10.0", Metric_CTE_Text, false, false},
-    {"Part Temperature:", "20.00", Celsius_Text, false, false},
-    {"Part Expansion Coefficient:", "11.5", Metric_CTE_Text, false, false},
-    {"Nominal Measurement Length:", "1000.000", Millimetre_Text, true, false},
-    {"Correction:", "0.000", Millimetre_Text, true, true},
-    {"Expected Measurement Length:", "1000.000", Millimetre_Text, true, true},
+    {"Axis Temperature:", "20.00", Celsius_Text, "68.00", Fahrenheit_Text, false, false},
+    {"Axis Expansion Coefficient", "10.0", Metric_CTE_Text, "5.6", Imperial_CTE_Text, false, false},
+    {"Part Temperature:", "20.00", Celsius_Text, "68.00", Fahrenheit_Text, false, false},
+    {"Part Expansion Coefficient:", "11.5", Metric_CTE_Text, "6.4", Imperial_CTE_Text, false,
+     false},
+    {"Nominal Measurement Length:", "1000.000", Millimetre_Text, "39.37008", Inch_Text, true,
+     false},
+    {"Correction:", "0.000", Millimetre_Text, "0.00000", Inch_Text, true, true},
+    {"Expected Measurement Length:", "1000.000", Millimetre_Text, "39.37008", Inch_Text, true,
+     true},
 };
 
 QFrame *Separator(QWidget *parent)
@@ -57,7 +62,7 @@ Baseline_Dialog::Baseline_Dialog(QWidget *parent) : QDialog(parent)
     auto *outer = new QGridLayout(this);
     auto *background = new QLabel(this);
     background->setMinimumSize(359, 504);
-    background->setPixmap(QPixmap(QStringLiteral(":/gui/background.png")));
+    background->setPixmap(QIcon(QStringLiteral(":/gui/background.png")).pixmap(QSize(359, 504)));
     background->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     outer->addWidget(background, 0, 0);
 
@@ -73,10 +78,12 @@ Baseline_Dialog::Baseline_Dialog(QWidget *parent) : QDialog(parent)
         if (row == 7)
             inner->addWidget(Separator(this), row++, 0, 1, 3);
         auto *caption = new QLabel(QString::fromUtf8(form_row.Caption), this);
-        auto *edit = new QLineEdit(QString::fromUtf8(form_row.Value), this);
+        auto *edit = new QLineEdit(QString::fromUtf8(form_row.Metric_Value), this);
         edit->setAlignment(Qt::AlignCenter);
         edit->setReadOnly(form_row.Read_Only);
-        auto *units = new QLabel(QString::fromUtf8(form_row.Units), this);
+        auto *units = new QLabel(QString::fromUtf8(form_row.Metric_Units), this);
+        Fields << edit;
+        Unit_Labels << units;
         if (form_row.Emphasised) {
             caption->setFont(emphasis_font);
             edit->setFont(emphasis_font);
@@ -100,4 +107,18 @@ Baseline_Dialog::Baseline_Dialog(QWidget *parent) : QDialog(parent)
     auto *footer = new QLabel(QString::fromUtf8(Footer_Text), this);
     footer->setFont(footer_font);
     outer->addWidget(footer, 1, 0, 1, 3);
+
+    connect(metric, &QRadioButton::toggled, this, [this](bool checked) {
+        Show_Texts(checked);
+    });
+}
+
+void Baseline_Dialog::Show_Texts(bool metric)
+{
+    for (int row = 0; row < Fields.size(); ++row) {
+        Fields[row]->setText(
+            QString::fromUtf8(metric ? Rows[row].Metric_Value : Rows[row].Imperial_Value));
+        Unit_Labels[row]->setText(
+            QString::fromUtf8(metric ? Rows[row].Metric_Units : Rows[row].Imperial_Units));
+    }
 }

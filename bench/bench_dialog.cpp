@@ -1,7 +1,8 @@
 // Benchmarks of the dialog on the offscreen platform: a committed edit, a
-// unit switch, and construction with first paint against a bare-Qt
-// baseline of the same window. Prints the ratio to the baseline and the
-// memory growth over 10,000 commits.
+// unit switch and construction with first paint, the last two against a
+// bare-Qt baseline of the same window. Prints the ratios to the baseline and
+// the memory growth over 10,000 commits.
+#include "applicationattributes.h"
 #include "baseline_dialog.h"
 #include "testsupport.h"
 #include "tnorvale.h"
@@ -59,43 +60,59 @@ void Committed_Edit(benchmark::State &state)
         state.SkipWithError("the results were not rewritten");
 }
 
+// What follows an event in the event loop: the layout requests and the
+// repaint of everything the event changed.
+void Settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+double Seconds_To_Click(QWidget *button)
+{
+    const auto start = std::chrono::steady_clock::now();
+    QTest::mouseClick(button, Qt::LeftButton);
+    Settle();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A click on the other radio button until the window has been laid out and
+// repainted, in Norvale and in the bare-Qt window that sets the same texts,
+// in turn within each iteration.
 void Unit_Switch(benchmark::State &state)
 {
     TNorvale dialog;
-    if (!Show_Active(dialog)) {
-        state.SkipWithError("the dialog did not become active");
+    Baseline_Dialog baseline;
+    baseline.show();
+    if (!Show_Active(dialog) || !QTest::qWaitForWindowExposed(&baseline)) {
+        state.SkipWithError("the dialogs did not show");
         return;
     }
     QWidget *metric = Widget_At(dialog, "Metric_Button");
     QWidget *imperial = Widget_At(dialog, "Imperial_Button");
     QLineEdit *length = Edit_At(dialog, "Nominal_Length_Edit");
+    const QList<QRadioButton *> baseline_buttons = baseline.findChildren<QRadioButton *>();
+    Settle();
+    double dialog_seconds = 0.0;
+    double baseline_seconds = 0.0;
     bool to_imperial = true;
     for (auto _ : state) {
-        QTest::mouseClick(to_imperial ? imperial : metric, Qt::LeftButton);
+        if (to_imperial) {
+            dialog_seconds += Seconds_To_Click(imperial);
+            baseline_seconds += Seconds_To_Click(baseline_buttons.at(1));
+        } else {
+            baseline_seconds += Seconds_To_Click(baseline_buttons.at(0));
+            dialog_seconds += Seconds_To_Click(metric);
+        }
         to_imperial = !to_imperial;
     }
     if (length->text() != QStringLiteral("1000.000") &&
         length->text() != QStringLiteral("39.37008"))
         state.SkipWithError("the fields were not rewritten");
-}
-
-// What a click on a radio button costs Qt alone: the baseline window has the
-// same buttons and no connections. QAbstractButton repaints synchronously on
-// press and release.
-void Baseline_Radio_Click(benchmark::State &state)
-{
-    Baseline_Dialog dialog;
-    dialog.show();
-    if (!QTest::qWaitForWindowActive(&dialog)) {
-        state.SkipWithError("the dialog did not become active");
-        return;
-    }
-    const QList<QRadioButton *> buttons = dialog.findChildren<QRadioButton *>();
-    bool second = true;
-    for (auto _ : state) {
-        QTest::mouseClick(buttons.at(second ? 1 : 0), Qt::LeftButton);
-        second = !second;
-    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["dialog_us"] = dialog_seconds * 1e6 / iterations;
+    state.counters["baseline_us"] = baseline_seconds * 1e6 / iterations;
+    state.counters["ratio"] = dialog_seconds / baseline_seconds;
 }
 
 // The rewrite of every field and label alone, without the click around it.
@@ -151,11 +168,7 @@ BENCHMARK(Committed_Edit)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);
-BENCHMARK(Unit_Switch)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(Baseline_Radio_Click)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(7)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(Unit_Switch)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(Unit_Display)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(Construct_And_Paint)
     ->Unit(benchmark::kMillisecond)
@@ -167,7 +180,8 @@ class Median_Reporter : public benchmark::ConsoleReporter
 {
 public:
     std::map<std::string, double> Medians;
-    double Construction_Ratio = -1.0;
+    // The median of each benchmark's counters.
+    std::map<std::string, std::map<std::string, double>> Counters;
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
@@ -176,12 +190,20 @@ public:
                 const double seconds =
                     run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
                 Medians[run.run_name.function_name] = seconds * 1e6;
-                const auto ratio = run.counters.find("ratio");
-                if (ratio != run.counters.end())
-                    Construction_Ratio = ratio->second.value;
+                for (const auto &counter : run.counters)
+                    Counters[run.run_name.function_name][counter.first] = counter.second.value;
             }
         }
         ConsoleReporter::ReportRuns(runs);
+    }
+
+    double Counter(const char *benchmark_name, const char *counter) const
+    {
+        const auto found = Counters.find(benchmark_name);
+        if (found == Counters.end())
+            return -1.0;
+        const auto value = found->second.find(counter);
+        return value == found->second.end() ? -1.0 : value->second;
     }
 };
 
@@ -195,6 +217,7 @@ const char *Verdict(bool met)
 int main(int argc, char **argv)
 {
     Test_Process process;
+    Set_Application_Attributes();
     QApplication application(argc, argv);
     QApplication::setStyle(QStringLiteral("fusion"));
     // A settings file as a previous run leaves it. The dialogs here are
@@ -234,16 +257,16 @@ int main(int argc, char **argv)
     if (const double commit = median("Committed_Edit"); commit >= 0)
         std::printf("median committed edit: %.1f us (target 50 us: %s)\n", commit,
                     Verdict(commit <= 50.0));
-    if (const double unit_switch = median("Unit_Switch"); unit_switch >= 0) {
-        std::printf("median unit switch: %.1f us (target 300 us: %s)\n", unit_switch,
-                    Verdict(unit_switch <= 300.0));
-        std::printf("  a bare radio-button click in Qt: %.1f us; rewriting the fields and "
-                    "labels alone: %.1f us\n",
-                    median("Baseline_Radio_Click"), median("Unit_Display"));
+    if (const double ratio = reporter.Counter("Unit_Switch", "ratio"); ratio > 0) {
+        std::printf("median unit switch, until laid out and repainted: %.1f us, %.3f x the "
+                    "bare-Qt window setting the same texts (%.1f us; target 1.05: %s)\n",
+                    reporter.Counter("Unit_Switch", "dialog_us"), ratio,
+                    reporter.Counter("Unit_Switch", "baseline_us"), Verdict(ratio <= 1.05));
+        std::printf("  rewriting the fields and labels alone: %.1f us\n", median("Unit_Display"));
     }
-    if (const double ratio = reporter.Construction_Ratio; ratio > 0)
-        std::printf("construction and first paint: %.3f x the bare-Qt baseline (target 1.15: %s)\n",
-                    ratio, Verdict(ratio <= 1.15));
+    if (const double ratio = reporter.Counter("Construct_And_Paint", "ratio"); ratio > 0)
+        std::printf("construction and first paint: %.3f x the bare-Qt baseline (target 1.05: %s)\n",
+                    ratio, Verdict(ratio <= 1.05));
     std::printf("resident memory growth over 10,000 commits: %ld KiB (target 1024 KiB: %s)\n",
                 growth_kib, Verdict(growth_kib <= 1024));
     return 0;

@@ -1,5 +1,7 @@
 // The minimal dialog with one caption and one field: what Qt costs to start
 // a window that shows any text at all (fonts found, loaded and shaped).
+#include "applicationattributes.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -9,6 +11,7 @@
 
 int main(int argc, char **argv)
 {
+    Set_Application_Attributes();
     QApplication application(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
     QDialog dialog;

@@ -1,10 +1,15 @@
 #!/usr/bin/python3
 """Start-up of whole processes under Xvfb: the time from process start until
-its window is mapped, and the peak resident memory, for Norvale and for a
-minimal Qt Widgets program with one empty dialog. Medians over repeated,
-interleaved runs, and their ratios.
+its window is mapped, and the peak resident memory, for Norvale and for
+yardsticks in bare Qt. Medians over repeated, interleaved runs, and
+Norvale's ratios to each.
 
-    startup.py NORVALE MINIMAL [MINIMAL_WITH_TEXT] [--runs N]
+    startup.py [--runs N] norvale=PATH NAME=PATH...
+
+The yardsticks scripts/bench passes: stock (Norvale's widget tree in bare
+Qt, Qt's stock attributes), tuned (the same tree with Norvale's attributes),
+minimal (one empty dialog) and text (one label and one field), the last two
+with Norvale's attributes.
 
 Each run gets a fresh home folder; the window is closed with the window
 system's close request (WM_DELETE_WINDOW) and the process's peak RSS read
@@ -71,6 +76,16 @@ def one_run(connection, executable, env):
     return (mapped_at - began) * 1000.0, usage.ru_maxrss / 1024.0
 
 
+# Norvale's targets against the yardsticks: (start-up ratio, peak RSS ratio).
+TARGETS = {"stock": (0.55, 0.45), "tuned": (1.05, None)}
+
+
+def verdict(ratio, target):
+    if target is None:
+        return ""
+    return f" (target {target}: {'met' if ratio <= target else 'MISSED'})"
+
+
 def main():
     arguments = sys.argv[1:]
     runs = 15
@@ -78,11 +93,9 @@ def main():
         at = arguments.index("--runs")
         runs = int(arguments[at + 1])
         del arguments[at:at + 2]
-    if len(arguments) not in (2, 3):
+    programs = dict(argument.split("=", 1) for argument in arguments if "=" in argument)
+    if "norvale" not in programs or len(programs) < 2 or len(programs) != len(arguments):
         raise SystemExit(__doc__)
-    programs = {"norvale": arguments[0], "minimal": arguments[1]}
-    if len(arguments) == 3:
-        programs["text"] = arguments[2]
     server, name = start_xvfb()
     runtime = tempfile.mkdtemp(prefix="norvale-startup-run-")
     os.chmod(runtime, 0o700)
@@ -108,16 +121,14 @@ def main():
                for key, values in results.items()}
     for key, (mapped, rss) in medians.items():
         print(f"{key:8s} window mapped after {mapped:7.1f} ms, peak RSS {rss:6.1f} MiB (median of {runs})")
-    time_ratio = medians["norvale"][0] / medians["minimal"][0]
-    rss_ratio = medians["norvale"][1] / medians["minimal"][1]
-    print(f"start-up to mapped window: {time_ratio:.3f} x the minimal Qt program "
-          f"(target 1.15: {'met' if time_ratio <= 1.15 else 'MISSED'})")
-    print(f"peak RSS: {rss_ratio:.3f} x the minimal Qt program "
-          f"(target 1.15: {'met' if rss_ratio <= 1.15 else 'MISSED'})")
-    if "text" in medians:
-        print(f"start-up to mapped window: {medians['norvale'][0] / medians['text'][0]:.3f} x the "
-              f"minimal program with one label and one field; that one is "
-              f"{medians['text'][0] / medians['minimal'][0]:.3f} x the empty dialog")
+    norvale_time, norvale_rss = medians["norvale"]
+    for key, (mapped, rss) in medians.items():
+        if key == "norvale":
+            continue
+        time_target, rss_target = TARGETS.get(key, (None, None))
+        print(f"norvale against {key}: start-up {norvale_time / mapped:.3f} x"
+              f"{verdict(norvale_time / mapped, time_target)}, "
+              f"peak RSS {norvale_rss / rss:.3f} x{verdict(norvale_rss / rss, rss_target)}")
 
 
 if __name__ == "__main__":
