@@ -1,0 +1,316 @@
+#!/usr/bin/python3
+"""Mutation analysis: plants one exact fault at a time in the program's
+sources (and in the build settings that shape its behaviour), builds it and
+runs the test suite against it. A mutant the tests catch is killed; one they
+pass is a survivor, written to the report as a diff.
+
+Where to change is found with libclang (Debian's python3-clang-14): its
+tokens and cursors say exactly where the arithmetic and comparison
+operators, the literals, the boolean constants and the statements are, so
+each mutant is one change at one place:
+  - an operator swapped (+ -, * /, < <=, > >=, == !=, && ||)
+  - a number nudged (n -> n + 1) or replaced by 0
+  - a string emptied, a boolean flipped
+  - a statement removed (an expression statement: a call or an assignment)
+
+Each worker has a copy of the tree and a build folder of its own. A mutant
+that does not compile is skipped. The unit tests judge first, and stop at
+the first failure; a mutant they pass is judged by the rest of the suite
+(the end-to-end cases and the packaging checks).
+
+    mutants.py --jobs 4 [--only src/dialog/units.cpp] [--limit N]
+
+Survivors listed in tests/mutants-equivalent.txt, with the reason they can
+change nothing observable, are reported as equivalent.
+"""
+import argparse
+import concurrent.futures
+import difflib
+import json
+import os
+import shutil
+import subprocess
+import sys
+import threading
+import time
+
+import clang.cindex as ci
+
+ROOT = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+LIBCLANG = "/usr/lib/llvm-14/lib/libclang.so.1"
+
+SWAPS = {"+": "-", "-": "+", "*": "/", "/": "*", "<": "<=", "<=": "<", ">": ">=", ">=": ">",
+         "==": "!=", "!=": "==", "&&": "||", "||": "&&"}
+# Build settings that shape behaviour, mutated as text: (file, text, replacement, what).
+SETTINGS = [
+    ("resources/CMakeLists.txt", '"--no-compress;--format-version;2"', '"--format-version;2"',
+     "the pictures compressed in the resource data"),
+    ("resources/CMakeLists.txt", '"--no-compress;--format-version;2"', '"--no-compress;--format-version;1"',
+     "resource data format version 1"),
+    ("CMakeLists.txt", "-Wall -Wextra -Wpedantic -ffp-contract=off", "-Wall -Wextra -Wpedantic -ffp-contract=fast",
+     "fused multiply-add allowed"),
+    ("resources/norvale.qrc", "        <file>gui/background@2x.png</file>\n", "",
+     "no 2x background picture"),
+    ("resources/norvale.qrc", "        <file>icons/norvale@2x.png</file>\n", "",
+     "no 2x icon"),
+    ("src/CMakeLists.txt", "add_executable(norvale WIN32 app/main.cpp)", "add_executable(norvale app/main.cpp)",
+     "not a Windows GUI program"),
+]
+
+
+class Mutant:
+    def __init__(self, path, line, column, start, end, replacement, what):
+        self.path, self.line, self.column = path, line, column
+        self.start, self.end, self.replacement, self.what = start, end, replacement, what
+
+    @property
+    def key(self):
+        return f"{self.path}:{self.line}:{self.column}: {self.what}"
+
+    def apply(self, text):
+        return text[:self.start] + self.replacement + text[self.end:]
+
+
+def compile_arguments(build, path):
+    with open(os.path.join(build, "compile_commands.json")) as file:
+        for entry in json.load(file):
+            if os.path.realpath(entry["file"]) == os.path.realpath(path):
+                words = entry["command"].split()[1:]
+                keep, skip = [], False
+                for word in words:
+                    if skip:
+                        skip = False
+                        continue
+                    if word in ("-o", "-c"):
+                        skip = word == "-o"
+                        continue
+                    if word.endswith(".cpp"):
+                        continue
+                    keep.append(word)
+                return keep + ["-isystem", "/usr/lib/llvm-14/lib/clang/14.0.6/include"]
+    return None
+
+
+def offsets(text):
+    """The offset of each line's start, for turning line and column into offsets."""
+    starts, at = [0], 0
+    for line in text.split("\n"):
+        at += len(line) + 1
+        starts.append(at)
+    return starts
+
+
+def source_mutants(worker, relative):
+    # The worker's copy is parsed, with the flags its build compiles it with;
+    # it is the same text as the checkout's.
+    path = os.path.realpath(os.path.join(worker.tree, relative))
+    arguments = compile_arguments(worker.build, path)
+    if arguments is None:
+        return []
+    with open(path, encoding="utf-8") as file:
+        text = file.read()
+    data = text.encode("utf-8")
+    unit = ci.Index.create().parse(path, args=arguments)
+    found = []
+
+    def add(extent, replacement, what):
+        start, end = extent.start.offset, extent.end.offset
+        original = data[start:end].decode("utf-8")
+        if original == replacement:
+            return
+        found.append(Mutant(relative, extent.start.line, extent.start.column,
+                            len(data[:start].decode("utf-8")), len(data[:end].decode("utf-8")),
+                            replacement, what.format(original=original, replacement=replacement)))
+
+    for token in unit.get_tokens(extent=unit.cursor.extent):
+        if token.location.file is None or os.path.realpath(token.location.file.name) != path:
+            continue
+        spelling = token.spelling
+        kind = token.cursor.kind
+        if token.kind == ci.TokenKind.PUNCTUATION and spelling in SWAPS and kind in (
+                ci.CursorKind.BINARY_OPERATOR, ci.CursorKind.COMPOUND_ASSIGNMENT_OPERATOR):
+            add(token.extent, SWAPS[spelling], "'{original}' -> '{replacement}'")
+        elif token.kind == ci.TokenKind.LITERAL and kind == ci.CursorKind.INTEGER_LITERAL:
+            value = int(spelling.rstrip("uUlL"), 0)
+            add(token.extent, str(value + 1), "{original} -> {replacement}")
+            if value != 0:
+                add(token.extent, "0", "{original} -> {replacement}")
+        elif token.kind == ci.TokenKind.LITERAL and kind == ci.CursorKind.FLOATING_LITERAL:
+            add(token.extent, spelling + " + 1", "{original} -> {replacement}")
+            add(token.extent, "0.0", "{original} -> {replacement}")
+        elif token.kind == ci.TokenKind.LITERAL and kind == ci.CursorKind.STRING_LITERAL and \
+                spelling.startswith('"') and spelling != '""':
+            add(token.extent, '""', "string {original} emptied")
+        elif token.kind == ci.TokenKind.KEYWORD and spelling in ("true", "false"):
+            add(token.extent, "false" if spelling == "true" else "true", "{original} -> {replacement}")
+
+    def statements(cursor):
+        for child in cursor.get_children():
+            if child.location.file is None or os.path.realpath(child.location.file.name) != path:
+                continue
+            if cursor.kind == ci.CursorKind.COMPOUND_STMT and child.kind in (
+                    ci.CursorKind.CALL_EXPR, ci.CursorKind.BINARY_OPERATOR,
+                    ci.CursorKind.COMPOUND_ASSIGNMENT_OPERATOR, ci.CursorKind.UNEXPOSED_EXPR,
+                    ci.CursorKind.CXX_DELETE_EXPR, ci.CursorKind.UNARY_OPERATOR):
+                first = data[child.extent.start.offset:child.extent.end.offset].decode("utf-8")
+                add(child.extent, "", "statement removed: " + " ".join(first.split())[:60])
+            statements(child)
+
+    statements(unit.cursor)
+    return found
+
+
+def setting_mutants():
+    found = []
+    for relative, original, replacement, what in SETTINGS:
+        with open(os.path.join(ROOT, relative), encoding="utf-8") as file:
+            text = file.read()
+        start = text.find(original)
+        if start < 0:
+            continue
+        line = text.count("\n", 0, start) + 1
+        found.append(Mutant(relative, line, 1, start, start + len(original), replacement, what))
+    return found
+
+
+def run(command, cwd, timeout):
+    try:
+        return subprocess.run(command, cwd=cwd, capture_output=True, text=True, timeout=timeout).returncode
+    except subprocess.TimeoutExpired:
+        return "timeout"
+
+
+class Worker:
+    def __init__(self, folder, jobs):
+        self.folder, self.jobs = folder, jobs
+        self.tree = os.path.join(folder, "tree")
+        self.build = os.path.join(folder, "build")
+
+    def prepare(self):
+        if os.path.isdir(self.tree):
+            shutil.rmtree(self.tree)
+        files = subprocess.run(["git", "ls-files", "-z"], cwd=ROOT, capture_output=True,
+                               check=True).stdout.decode().split("\0")
+        for relative in filter(None, files):
+            target = os.path.join(self.tree, relative)
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            shutil.copy2(os.path.join(ROOT, relative), target)
+        subprocess.run(["cmake", "-S", self.tree, "-B", self.build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+                        "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON"], check=True, capture_output=True)
+        subprocess.run(["cmake", "--build", self.build, "--parallel", str(self.jobs)], check=True,
+                       capture_output=True)
+
+    def judge(self, mutant):
+        path = os.path.join(self.tree, mutant.path)
+        with open(path, encoding="utf-8") as file:
+            original = file.read()
+        try:
+            with open(path, "w", encoding="utf-8") as file:
+                file.write(mutant.apply(original))
+            if run(["cmake", "--build", self.build, "--parallel", str(self.jobs)], self.build, 600) != 0:
+                return "not compiled"
+            unit = run(["ctest", "-L", "unit", "--stop-on-failure", "--timeout", "120",
+                        "--parallel", str(self.jobs)], self.build, 900)
+            if unit != 0:
+                return "killed"
+            rest = run(["ctest", "-LE", "unit", "--stop-on-failure", "--parallel", str(self.jobs)],
+                       self.build, 1800)
+            return "killed" if rest != 0 else "survived"
+        finally:
+            with open(path, "w", encoding="utf-8") as file:
+                file.write(original)
+            # The restored file is newer than the mutant's objects.
+            os.utime(path)
+
+
+def diff(mutant):
+    with open(os.path.join(ROOT, mutant.path), encoding="utf-8") as file:
+        original = file.read()
+    return "".join(difflib.unified_diff(original.splitlines(True), mutant.apply(original).splitlines(True),
+                                        "a/" + mutant.path, "b/" + mutant.path, n=1))
+
+
+def equivalents():
+    listed = {}
+    path = os.path.join(ROOT, "tests", "mutants-equivalent.txt")
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as file:
+            for line in file:
+                line = line.rstrip("\n")
+                if line and not line.startswith("#") and " -- " in line:
+                    key, reason = line.split(" -- ", 1)
+                    listed[key.strip()] = reason.strip()
+    return listed
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 4),
+                        help="mutants judged at once")
+    parser.add_argument("--threads", type=int, default=4, help="build and test jobs per mutant")
+    parser.add_argument("--only", action="append", help="only these source files")
+    parser.add_argument("--limit", type=int, help="at most this many mutants")
+    parser.add_argument("--out", default=os.path.join(ROOT, "build-mutants"))
+    args = parser.parse_args()
+    ci.Config.set_library_file(LIBCLANG)
+
+    os.makedirs(args.out, exist_ok=True)
+    workers = [Worker(os.path.join(args.out, f"worker-{n}"), args.threads) for n in range(args.jobs)]
+    print(f"mutants: preparing {len(workers)} build folders", flush=True)
+    with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
+        list(pool.map(Worker.prepare, workers))
+
+    sources = args.only or sorted(f for f in subprocess.run(
+        ["git", "ls-files", "src/*.cpp"], cwd=ROOT, capture_output=True, text=True, check=True).stdout.split())
+    mutants = []
+    for relative in sources:
+        mutants += source_mutants(workers[0], relative)
+    if not args.only:
+        mutants += setting_mutants()
+    if args.limit:
+        mutants = mutants[:args.limit]
+    print(f"mutants: {len(mutants)} mutants in {len(sources)} files", flush=True)
+
+    results = {}
+    free = list(workers)
+    lock = threading.Lock()
+    started = time.monotonic()
+
+    def judge(mutant):
+        with lock:
+            worker = free.pop()
+        try:
+            verdict = worker.judge(mutant)
+        finally:
+            with lock:
+                free.append(worker)
+                results[mutant.key] = verdict
+                print(f"[{len(results)}/{len(mutants)}] {verdict:12s} {mutant.key}", flush=True)
+        return verdict
+
+    with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
+        list(pool.map(judge, mutants))
+
+    listed = equivalents()
+    tally = {"killed": 0, "survived": 0, "equivalent": 0, "not compiled": 0}
+    lines = []
+    for mutant in mutants:
+        verdict = results[mutant.key]
+        if verdict == "survived" and mutant.key in listed:
+            verdict = "equivalent"
+        tally[verdict] += 1
+        if verdict == "survived":
+            lines += [f"### {mutant.key}", "", "```diff", diff(mutant).rstrip(), "```", ""]
+    minutes = (time.monotonic() - started) / 60
+    summary = (f"{len(mutants)} mutants: {tally['killed']} killed, {tally['survived']} survived, "
+               f"{tally['equivalent']} equivalent (tests/mutants-equivalent.txt), "
+               f"{tally['not compiled']} did not compile; {minutes:.1f} minutes")
+    report = os.path.join(args.out, "report.md")
+    with open(report, "w", encoding="utf-8") as file:
+        file.write("# Mutation analysis\n\n" + summary + "\n\n## Survivors\n\n" + "\n".join(lines))
+    print(f"mutants: {summary}\nmutants: report in {report}")
+    return 1 if tally["survived"] else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
