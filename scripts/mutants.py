@@ -250,12 +250,14 @@ def main():
     parser.add_argument("--threads", type=int, default=4, help="build and test jobs per mutant")
     parser.add_argument("--only", action="append", help="only these source files")
     parser.add_argument("--limit", type=int, help="at most this many mutants")
+    parser.add_argument("--list", action="store_true", help="list the mutants and stop")
     parser.add_argument("--out", default=os.path.join(ROOT, "build-mutants"))
     args = parser.parse_args()
     ci.Config.set_library_file(LIBCLANG)
 
     os.makedirs(args.out, exist_ok=True)
-    workers = [Worker(os.path.join(args.out, f"worker-{n}"), args.threads) for n in range(args.jobs)]
+    workers = [Worker(os.path.join(args.out, f"worker-{n}"), args.threads)
+               for n in range(1 if args.list else args.jobs)]
     print(f"mutants: preparing {len(workers)} build folders", flush=True)
     with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
         list(pool.map(Worker.prepare, workers))
@@ -270,6 +272,10 @@ def main():
     if args.limit:
         mutants = mutants[:args.limit]
     print(f"mutants: {len(mutants)} mutants in {len(sources)} files", flush=True)
+    if args.list:
+        for mutant in mutants:
+            print(mutant.key)
+        return 0
 
     results = {}
     free = list(workers)
