@@ -10,6 +10,9 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSpacerItem>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -205,14 +208,28 @@ void Test_Layout::Window_Texts()
     TNorvale dialog;
     QCOMPARE(dialog.windowTitle(), QString("Norvale Version 1.0"));
     auto *information = qobject_cast<QLabel *>(Widget_At(dialog, "Information_Label"));
+    QCOMPARE(information->text(),
+             QString("<html><head/><body><p><span style=\" font-weight:600;\">Information:</span>"
+                     "  This utility calculates the expected measurement length from a nominal "
+                     "length knowing the temperature of the CMM axis and part and the expansion "
+                     "coefficient of the CMM axis and part.</p></body></html>"));
     QCOMPARE(information->text().size(), 275);
     QVERIFY(information->wordWrap());
     QCOMPARE(information->textFormat(), Qt::AutoText);
 
     auto *footer = qobject_cast<QLabel *>(Widget_At(dialog, "Footer_Label"));
-    QVERIFY(!footer->text().isEmpty());
-    QVERIFY(!footer->text().contains('\n'));
-    QVERIFY(footer->text().contains(".example"));
+    // One line naming the maker and a web address, whole within the window.
+    const QString notice = footer->text();
+    QVERIFY(!notice.contains('\n'));
+    QStringList words = notice.split(' ');
+    words.removeAll(QString());
+    QVERIFY(std::any_of(words.cbegin(), words.cend(), [](const QString &word) {
+        const QUrl address(word, QUrl::StrictMode);
+        return address.isValid() && address.scheme().startsWith("http") &&
+               !address.host().isEmpty();
+    }));
+    QVERIFY(words.size() > 2);
+    QVERIFY(footer->sizeHint().width() <= dialog.width());
 
     auto *background = qobject_cast<QLabel *>(Widget_At(dialog, "Background_Label"));
     QCOMPARE(background->minimumSize(), QSize(359, 504));

@@ -26,7 +26,7 @@ FIELDS = ["units", "axis_temp", "axis_cte", "part_temp", "part_cte", "length",
           "correction", "expected"]
 INPUTS = FIELDS[1:6]
 TOOLS = ["Xvfb", "openbox", "xdotool", "xclip", "wmctrl", "import", "convert", "compare",
-         "setxkbmap", "xrdb"]
+         "setxkbmap", "xrdb", "xprop"]
 SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 
@@ -359,6 +359,61 @@ def case_escape_keeps_entries(ctx):
     again = ctx.start()
     expect(again.read("part_temp", "length"), ["25.00", "500.000"], "next start")
     again.close_window()
+
+
+def case_close_with_unfinished_entry(ctx):
+    # Typed but neither Return nor leaving the field: the window manager's
+    # close ends the program cleanly and keeps what was committed.
+    app = ctx.start()
+    app.enter("axis_cte", "12.5")
+    app.focus("part_temp")
+    app.keys("ctrl+a")
+    app.type("25")
+    app.close_window()
+    check_settings(ctx.home, True, dict(DEFAULT_VALUES, Axis_CTE=12.5))
+    again = ctx.start()
+    expect(again.read("axis_cte", "part_temp"), ["12.5", "20.00"], "next start")
+    again.close_window()
+
+
+def window_icon(session, window):
+    """The sizes of the icons the window carries (_NET_WM_ICON), and the
+    64 by 64 one as rows of ARGB values."""
+    out = session.run(["xprop", "-id", window, "-notype", "32c", "_NET_WM_ICON"]).stdout
+    check("=" in out, f"the window has no icon: {out.strip()}")
+    values = [int(value) for value in out.split("=", 1)[1].replace(",", " ").split()]
+    sizes, icon, at = [], None, 0
+    while at + 2 <= len(values):
+        width, height = values[at], values[at + 1]
+        sizes.append((width, height))
+        if (width, height) == (64, 64):
+            pixels = values[at + 2:at + 2 + width * height]
+            icon = [pixels[row * width:(row + 1) * width] for row in range(height)]
+        at += 2 + width * height
+    return sizes, icon
+
+
+def case_style_and_icon(ctx):
+    # The program sets its own style and window icon: a style asked for by
+    # the environment changes nothing, and the window carries the icon.
+    plain = ctx.start()
+    plain_shot = ctx.shot("plain")
+    plain.screenshot(plain_shot)
+    sizes, icon = window_icon(ctx.session, plain.window)
+    plain.close_window()
+    check(icon is not None, f"no 64 by 64 window icon among {sizes}")
+    check(icon[0][0] >> 24 == 0, "the icon's corner is not transparent")
+    bulb = icon[50][32]
+    red, green, blue = (bulb >> 16) & 0xFF, (bulb >> 8) & 0xFF, bulb & 0xFF
+    check(bulb >> 24 == 0xFF and red > 150 and green < 100 and blue < 100,
+          f"the icon's bulb is not opaque red: {bulb:#010x}")
+
+    styled = ctx.start(environment={"QT_STYLE_OVERRIDE": "windows"})
+    styled_shot = ctx.shot("style-override")
+    styled.screenshot(styled_shot)
+    styled.close_window()
+    differing = image_difference(ctx.session, "AE", plain_shot, styled_shot)
+    check(differing == 0, f"under QT_STYLE_OVERRIDE=windows {differing:.0f} pixels differ")
 
 
 def brightness(session, path, x, y):
