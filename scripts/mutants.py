@@ -13,10 +13,12 @@ each mutant is one change at one place:
   - a string emptied, a boolean flipped
   - a statement removed (an expression statement: a call or an assignment)
 
-Each worker has a copy of the tree and a build folder of its own. A mutant
+Each worker has a copy of the tree and build folders of its own. A mutant
 that does not compile is skipped. The unit tests judge first, and stop at
 the first failure; a mutant they pass is judged by the rest of the suite
-(the end-to-end cases and the packaging checks).
+(the end-to-end cases and the packaging checks), then, where Qt 6 is
+installed, by the whole suite of the Qt 6 build, as CI runs both: some code
+only matters under one of them.
 
     mutants.py --jobs 4 [--only src/dialog/units.cpp] [--limit N]
 
@@ -185,6 +187,8 @@ class Worker:
         self.folder, self.jobs = folder, jobs
         self.tree = os.path.join(folder, "tree")
         self.build = os.path.join(folder, "build")
+        self.build6 = os.path.join(folder, "build-qt6")
+        self.qt6 = os.path.exists("/usr/lib/x86_64-linux-gnu/cmake/Qt6/Qt6Config.cmake")
 
     def prepare(self):
         if os.path.isdir(self.tree):
@@ -195,10 +199,23 @@ class Worker:
             target = os.path.join(self.tree, relative)
             os.makedirs(os.path.dirname(target), exist_ok=True)
             shutil.copy2(os.path.join(ROOT, relative), target)
-        subprocess.run(["cmake", "-S", self.tree, "-B", self.build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-                        "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON"], check=True, capture_output=True)
-        subprocess.run(["cmake", "--build", self.build, "--parallel", str(self.jobs)], check=True,
-                       capture_output=True)
+        for build, qt in [(self.build, 5)] + ([(self.build6, 6)] if self.qt6 else []):
+            subprocess.run(["cmake", "-S", self.tree, "-B", build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+                            "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON", f"-DNORVALE_QT={qt}"], check=True,
+                           capture_output=True)
+            subprocess.run(["cmake", "--build", build, "--parallel", str(self.jobs)], check=True,
+                           capture_output=True)
+
+    def judge_in(self, build):
+        if run(["cmake", "--build", build, "--parallel", str(self.jobs)], build, 600) != 0:
+            return "not compiled"
+        unit = run(["ctest", "-L", "unit", "--stop-on-failure", "--timeout", "120",
+                    "--parallel", str(self.jobs)], build, 900)
+        if unit != 0:
+            return "killed"
+        rest = run(["ctest", "-LE", "unit", "--stop-on-failure", "--parallel", str(self.jobs)],
+                   build, 1800)
+        return "killed" if rest != 0 else "survived"
 
     def judge(self, mutant):
         path = os.path.join(self.tree, mutant.path)
@@ -207,15 +224,11 @@ class Worker:
         try:
             with open(path, "w", encoding="utf-8") as file:
                 file.write(mutant.apply(original))
-            if run(["cmake", "--build", self.build, "--parallel", str(self.jobs)], self.build, 600) != 0:
-                return "not compiled"
-            unit = run(["ctest", "-L", "unit", "--stop-on-failure", "--timeout", "120",
-                        "--parallel", str(self.jobs)], self.build, 900)
-            if unit != 0:
-                return "killed"
-            rest = run(["ctest", "-LE", "unit", "--stop-on-failure", "--parallel", str(self.jobs)],
-                       self.build, 1800)
-            return "killed" if rest != 0 else "survived"
+            for build in [self.build] + ([self.build6] if self.qt6 else []):
+                verdict = self.judge_in(build)
+                if verdict != "survived":
+                    return verdict
+            return "survived"
         finally:
             with open(path, "w", encoding="utf-8") as file:
                 file.write(original)

@@ -214,6 +214,10 @@ void Test_Number_Entry::Typed_Entries_data()
     row("imperial length 1.234567", true, "Nominal_Length_Edit", "1.234567", "1.23456",
         1.23456 * 25.4);
     row("out of range and too many decimals", false, "Axis_Temp_Edit", "150.123", "150.12", 20.0);
+    row("out of range with all its decimals", false, "Axis_Temp_Edit", "150.25", "150.25", 20.0);
+    row("far out of range with its decimal", false, "Axis_CTE_Edit", "1500.5", "1500.5", 10.0);
+    row("far out of range with a plus sign", false, "Axis_CTE_Edit", "+1500", "+1500", 10.0);
+    row("out of range with a plus sign", false, "Axis_Temp_Edit", "+150", "+150", 20.0);
     // Signs.
     row("minus in a coefficient", false, "Axis_CTE_Edit", "-5", "5", 5.0);
     row("minus in the length", false, "Nominal_Length_Edit", "-5", "5", 5.0);

@@ -416,6 +416,23 @@ def case_style_and_icon(ctx):
     check(differing == 0, f"under QT_STYLE_OVERRIDE=windows {differing:.0f} pixels differ")
 
 
+def case_no_opengl(ctx):
+    # The widgets draw in software: the window and its use load none of
+    # the OpenGL drivers (Mesa, and LLVM with it), which would cost time and
+    # memory. (The small GL dispatch library Qt's X11 code links is not one.)
+    app = ctx.start()
+    app.enter("length", "500")
+    expect(app.read("correction", "expected"), ["0.000", "500.000"], "results")
+    with open(f"/proc/{app.process.pid}/maps") as maps:
+        libraries = {line.split()[-1] for line in maps if "/" in line}
+    loaded = sorted(library for library in libraries
+                    if any(part in os.path.basename(library)
+                           for part in ("libGLX_", "libEGL_", "libLLVM", "glx-integration",
+                                        "egl-integration", "_dri.so")))
+    app.close_window()
+    check(not loaded, f"OpenGL drivers loaded: {' '.join(loaded)}")
+
+
 def brightness(session, path, x, y):
     out = session.run(["convert", path, "-crop", f"1x1+{x}+{y}", "-colorspace", "gray",
                        "-format", "%[fx:int(255*p{0,0}.r)]", "info:"]).stdout
