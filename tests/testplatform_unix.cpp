@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 Fresh_Home::Fresh_Home()
     : Folder(new QTemporaryDir(QDir::tempPath() + QStringLiteral("/norvale-home-XXXXXX"))),
@@ -36,6 +37,11 @@ void Prepare_Platform(const Fresh_Home &home)
 bool Fresh_Home::Can_Move()
 {
     return true;
+}
+
+bool Running_As_Administrator()
+{
+    return ::geteuid() == 0;
 }
 
 bool Has_Special_Files()

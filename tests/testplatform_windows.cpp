@@ -49,6 +49,12 @@ bool Fresh_Home::Can_Move()
     return false;
 }
 
+bool Running_As_Administrator()
+{
+    // Permission bits do not stand for Windows' access lists.
+    return true;
+}
+
 bool Has_Special_Files()
 {
     return false;

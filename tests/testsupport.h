@@ -43,6 +43,9 @@ private:
 // the offscreen platform: the folders Qt's platform code looks in.
 void Prepare_Platform(const Fresh_Home &home);
 
+// Whether permissions do not hold for this process (root on Unix).
+bool Running_As_Administrator();
+
 // Unix's special files, which the settings file may turn out to be; where
 // the platform has none, the Make_ functions give false.
 bool Has_Special_Files();

@@ -41,6 +41,8 @@ private slots:
     void Every_Way_Of_Closing_Saves();
     void Bad_Files_data();
     void Bad_Files();
+    void Refused_By_Permissions_data();
+    void Refused_By_Permissions();
 };
 
 void Test_Settings::First_Start()
@@ -490,6 +492,61 @@ void Test_Settings::Bad_Files()
     // cannot leaves the next start on the defaults.
     TNorvale next;
     QCOMPARE(Input_Texts(next).at(4), QString(as_folder ? "1000.000" : "321.000"));
+}
+
+void Test_Settings::Refused_By_Permissions_data()
+{
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("home folder not writable") << "home"
+                                              << ".Norvale";
+    QTest::newRow("settings folder not searchable") << "folder"
+                                                    << ".Norvale";
+    QTest::newRow("settings file not readable") << "file"
+                                                << ".Norvale/settings.ini";
+}
+
+void Test_Settings::Refused_By_Permissions()
+{
+    QFETCH(QString, refused);
+    QFETCH(QString, named);
+    if (!Fresh_Home::Can_Move() || Running_As_Administrator())
+        QSKIP("needs an ordinary user's permissions (ctest runs it so, through setpriv)");
+
+    const QByteArray old("[General]\nAxis_Temp=21\n");
+    QFile::Permissions was = QFile::permissions(Home->Path());
+    QString changed = Home->Path();
+    if (refused == "home") {
+        QFile::setPermissions(Home->Path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    } else {
+        Write_File(Home->Settings_Path(), old);
+        changed = refused == "folder" ? Home->Settings_Folder() : Home->Settings_Path();
+        was = QFile::permissions(changed);
+        QFile::setPermissions(changed, refused == "folder" ? QFileDevice::ReadOwner
+                                                           : QFileDevice::WriteOwner);
+    }
+    QStringList texts;
+    {
+        TNorvale dialog;
+        texts = Input_Texts(dialog);
+        QVERIFY(Show_Active(dialog));
+        Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "23.5");
+        dialog.close();
+    }
+    QFile::setPermissions(changed, was);
+
+    // Started on the defaults; said once, naming the place and the reason.
+    QCOMPARE(texts, Defaults);
+    const QStringList messages = Messages->Take();
+    QCOMPARE(messages.size(), 1);
+    const QString place = QDir::toNativeSeparators(Home->Path() + "/" + named);
+    QVERIFY2(messages.first().contains(place), qPrintable(messages.first()));
+    QVERIFY2(messages.first().contains("Permission denied"), qPrintable(messages.first()));
+    if (refused != "home") {
+        QFile kept(Home->Settings_Path());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), old);
+    }
 }
 
 NORVALE_TEST_MAIN(Test_Settings)
