@@ -201,6 +201,13 @@ void Test_Number_Entry::Typed_Entries_data()
     row("imperial length 39999", true, "Nominal_Length_Edit", "39999", "39999", 1000.0);
     row("imperial length 4000", true, "Nominal_Length_Edit", "4000", "4000", 1000.0);
     row("imperial temperature 150", true, "Part_Temp_Edit", "150", "150", 20.0);
+    // Just past each field's bounds, in each field.
+    row("axis temperature 100.5", false, "Axis_Temp_Edit", "100.5", "100.5", 20.0);
+    row("axis temperature -100.5", false, "Axis_Temp_Edit", "-100.5", "-100.5", 20.0);
+    row("part temperature 100.5", false, "Part_Temp_Edit", "100.5", "100.5", 20.0);
+    row("part temperature -100.5", false, "Part_Temp_Edit", "-100.5", "-100.5", 20.0);
+    row("axis coefficient 100.0", false, "Axis_CTE_Edit", "100.0", "100.0", 10.0);
+    row("part coefficient 100.0", false, "Part_CTE_Edit", "100.0", "100.0", 11.5);
     // In range at the edges: committed.
     row("temperature 99.99", false, "Axis_Temp_Edit", "99.99", "99.99", 99.99);
     row("temperature -99.99", false, "Part_Temp_Edit", "-99.99", "-99.99", -99.99);
