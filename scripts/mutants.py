@@ -263,6 +263,9 @@ def main():
     parser.add_argument("--threads", type=int, default=4, help="build and test jobs per mutant")
     parser.add_argument("--only", action="append", help="only these source files")
     parser.add_argument("--limit", type=int, help="at most this many mutants")
+    parser.add_argument("--again", metavar="REPORT",
+                        help="only the survivors of an earlier report (build-mutants/report.md): "
+                             "the rest of its tallies stand, as long as src/ is unchanged")
     parser.add_argument("--list", action="store_true", help="list the mutants and stop")
     parser.add_argument("--out", default=os.path.join(ROOT, "build-mutants"))
     args = parser.parse_args()
@@ -282,6 +285,13 @@ def main():
         mutants += source_mutants(workers[0], relative)
     if not args.only:
         mutants += setting_mutants()
+    earlier = None
+    if args.again:
+        with open(args.again, encoding="utf-8") as file:
+            text = file.read()
+        survivors = {line[4:].strip() for line in text.splitlines() if line.startswith("### ")}
+        earlier = text.splitlines()[2]
+        mutants = [mutant for mutant in mutants if mutant.key in survivors]
     if args.limit:
         mutants = mutants[:args.limit]
     print(f"mutants: {len(mutants)} mutants in {len(sources)} files", flush=True)
@@ -324,6 +334,8 @@ def main():
     summary = (f"{len(mutants)} mutants: {tally['killed']} killed, {tally['survived']} survived, "
                f"{tally['equivalent']} equivalent (tests/mutants-equivalent.txt), "
                f"{tally['not compiled']} did not compile; {minutes:.1f} minutes")
+    if earlier:
+        summary = f"the {len(mutants)} survivors of the earlier run ({earlier}) judged again: " + summary
     report = os.path.join(args.out, "report.md")
     with open(report, "w", encoding="utf-8") as file:
         file.write("# Mutation analysis\n\n" + summary + "\n\n## Survivors\n\n" + "\n".join(lines))
