@@ -59,6 +59,7 @@ private slots:
     void Full_Disk_data();
     void Full_Disk();
     void Read_Only_Folder();
+    void Cut_Anywhere();
 
 private:
     // Opens the dialog on the old file, enters a value, arms the failure,
@@ -216,6 +217,53 @@ void Test_Save_Failures::Read_Only_Folder()
         QSKIP("root ignores permissions: runs in a mount namespace through in-small-disk.sh");
     }
     Close_And_Check(Old_File(0), reason, arm, disarm);
+}
+
+void Test_Save_Failures::Cut_Anywhere()
+{
+    // Wherever the disk fills up during a save, byte after byte through the
+    // copy, Qt's save and the final write: afterwards the file is either the
+    // old one, byte for byte, with the failure said, or holds exactly what
+    // was entered. Never a value cut short ("Units_Metric=t", "Part_Temp=2").
+    const Fail_Function fail = Fail_Shim();
+    QVERIFY2(fail, "run with LD_PRELOAD naming the fail shim (ctest does)");
+    const QByteArray old("[General]\nAxis_CTE=12\nAxis_Temp=21\nNominal_Length=250\n"
+                         "Part_CTE=13\nPart_Temp=19\nUnits_Metric=true\n");
+    const QString path = Home->Settings_Path();
+    const QByteArray folder = QFile::encodeName(Home->Settings_Folder() + "/");
+    int kept = 0;
+    int saved = 0;
+    for (long pass = 0; pass < 3 * old.size() + 600; ++pass) {
+        Write_File(path, old);
+        {
+            TNorvale dialog;
+            QVERIFY(Show_Active(dialog));
+            Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "25.5");
+            fail("write", ENOSPC, folder.constData(), pass);
+            const int code = Exit_Code_Of_Close(dialog);
+            fail("", 0, "", 0);
+            QCOMPARE(code, 0);
+        }
+        const QStringList messages = Messages->Take();
+        const QString at = QString("cut after %1 bytes").arg(pass);
+        if (Contents(path) == old) {
+            QVERIFY2(messages.size() == 1, qPrintable(at));
+            ++kept;
+        } else {
+            QVERIFY2(messages.isEmpty(), qPrintable(at + ": " + messages.join(' ')));
+            QSettings settings(path, QSettings::IniFormat);
+            QVERIFY2(settings.status() == QSettings::NoError, qPrintable(at));
+            QCOMPARE(settings.value("Part_Temp").toString(), QString("25.5"));
+            QCOMPARE(settings.value("Units_Metric").toString(), QString("true"));
+            QCOMPARE(settings.value("Nominal_Length").toString(), QString("250"));
+            QCOMPARE(settings.value("Axis_CTE").toString(), QString("12"));
+            ++saved;
+        }
+        QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
+    }
+    // Both came about: the failures, and at the end the saves that fit.
+    QVERIFY(kept > 0);
+    QVERIFY(saved > 0);
 }
 
 NORVALE_TEST_MAIN(Test_Save_Failures)
