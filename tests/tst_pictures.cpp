@@ -45,8 +45,10 @@ QVector<int> Row_Filters(const QByteArray &png, int width, int height)
     qToBigEndian<quint32>(quint32(stride * height), reinterpret_cast<uchar *>(sized.data()));
     const QByteArray rows = qUncompress(sized + compressed);
     QVector<int> filters;
-    for (int row = 0; row < height && (row + 1) * stride <= rows.size(); ++row)
-        filters << int(rows.at(row * stride));
+    using Size = decltype(rows.size());
+    for (Size offset = 0; filters.size() < height && offset + stride <= rows.size();
+         offset += stride)
+        filters << int(rows.at(offset));
     return filters;
 }
 
