@@ -68,8 +68,14 @@ void Settle()
     QCoreApplication::processEvents();
 }
 
+// Each window is the active one when its button is clicked, as it is for
+// a user: an active window draws the focus frame around the clicked button.
 double Seconds_To_Click(QWidget *button)
 {
+    if (QApplication::activeWindow() != button->window()) {
+        QApplication::setActiveWindow(button->window());
+        Settle();
+    }
     const auto start = std::chrono::steady_clock::now();
     QTest::mouseClick(button, Qt::LeftButton);
     Settle();

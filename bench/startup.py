@@ -28,8 +28,10 @@ from Xlib import X, display, protocol
 
 def start_xvfb():
     read_end, write_end = os.pipe()
+    # At 96 dpi: Xvfb's own default is another resolution, which Qt would
+    # scale the windows to.
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                               "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,))
+                               "-dpi", "96", "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,))
     os.close(write_end)
     number = b""
     while not number.endswith(b"\n"):
