@@ -611,13 +611,16 @@ class Wine_Prefix:
         self.unix_home = os.path.join(folder, "home")
         os.makedirs(self.unix_home)
         self.env = {"HOME": self.unix_home}
-        result = subprocess.run(["bash", "-c", '. "$0"; norvale_fresh_prefix "$1" && norvale_profile',
+        # The prefix, and the Wine settings the script runs Wine with.
+        result = subprocess.run(["bash", "-c", '. "$0"; norvale_fresh_prefix "$1" && norvale_profile'
+                                 ' && printf "%s\\n" "$WINEPREFIX" "$WINEDEBUG" "$WINEDLLOVERRIDES"',
                                  WINE_PREFIX_SCRIPT, os.path.join(folder, "prefix")],
                                 env=dict(os.environ, **self.env), capture_output=True, text=True)
         check(result.returncode == 0, f"cannot make a Wine prefix: {result.stderr.strip()}")
-        self.profile = result.stdout.strip()
-        self.env.update(WINEPREFIX=os.path.join(folder, "prefix"), WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="mscoree=;mshtml=")
+        lines = result.stdout.splitlines()
+        check(len(lines) == 4, f"unexpected output from {WINE_PREFIX_SCRIPT}: {result.stdout!r}")
+        self.profile = lines[0]
+        self.env.update(WINEPREFIX=lines[1], WINEDEBUG=lines[2], WINEDLLOVERRIDES=lines[3])
 
     def command(self, program, arguments):
         return ["wine", program, *arguments]
