@@ -27,6 +27,27 @@ Fail_Function Fail_Shim()
     return reinterpret_cast<Fail_Function>(dlsym(RTLD_DEFAULT, "norvale_fail"));
 }
 
+// The shim's record of the writes, syncs and renames of files whose path
+// contains a text, one event a line: "write PATH", "sync PATH",
+// "rename FROM TO".
+struct Recorder
+{
+    using Start_Function = void (*)(const char *);
+    using Events_Function = const char *(*)();
+    Start_Function Start = reinterpret_cast<Start_Function>(dlsym(RTLD_DEFAULT, "norvale_record"));
+    Events_Function Events =
+        reinterpret_cast<Events_Function>(dlsym(RTLD_DEFAULT, "norvale_events"));
+
+    QVector<QStringList> Take()
+    {
+        QVector<QStringList> events;
+        for (const QString &line : QString::fromLocal8Bit(Events()).split('\n', Qt::SkipEmptyParts))
+            events.append(line.split(' '));
+        Start("");
+        return events;
+    }
+};
+
 // A file a previous run left, with keys of another program beside ours and
 // as much padding as asked, so that a copy of it takes several blocks.
 QByteArray Old_File(int padding)
@@ -60,6 +81,8 @@ private slots:
     void Full_Disk();
     void Read_Only_Folder();
     void Cut_Anywhere();
+    void Syncs();
+    void Folder_Sync_Fails();
 
 private:
     // Opens the dialog on the old file, enters a value, arms the failure,
@@ -264,6 +287,82 @@ void Test_Save_Failures::Cut_Anywhere()
     // Both came about: the failures, and at the end the saves that fit.
     QVERIFY(kept > 0);
     QVERIFY(saved > 0);
+}
+
+void Test_Save_Failures::Syncs()
+{
+    // A save syncs what lets it survive a power cut, and nothing more of
+    // its own: the new file's data once, after its last write and before
+    // it is renamed over the old file, then the folder, which makes the
+    // rename itself last. The old file is neither written nor synced.
+    Recorder recorder;
+    QVERIFY2(recorder.Start && recorder.Events,
+             "run with LD_PRELOAD naming the fail shim (ctest does)");
+    const QString path = Home->Settings_Path();
+    const QString folder = Home->Settings_Folder();
+    Write_File(path, Old_File(0));
+    {
+        TNorvale dialog;
+        QVERIFY(Show_Active(dialog));
+        Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "25.5");
+        recorder.Start(QFile::encodeName(folder).constData());
+        QCOMPARE(Exit_Code_Of_Close(dialog), 0);
+    }
+    const QVector<QStringList> events = recorder.Take();
+    QCOMPARE(Settings_Value(path, "Part_Temp"), QString("25.5"));
+
+    int replaced_at = -1;
+    for (int at = 0; at < events.size(); ++at)
+        if (events[at].value(0) == "rename" && events[at].value(2) == path)
+            replaced_at = at;
+    QVERIFY2(replaced_at >= 0, "no rename over the settings file");
+    const QString new_file = events[replaced_at].value(1);
+    int last_write = -1;
+    QVector<int> new_file_syncs;
+    QVector<int> folder_syncs;
+    for (int at = 0; at < events.size(); ++at) {
+        const QStringList &event = events[at];
+        QVERIFY2(event.value(1) != path || event.value(0) == "rename", qPrintable(event.join(' ')));
+        if (event.value(0) == "write" && event.value(1) == new_file)
+            last_write = at;
+        if (event.value(0) == "sync" && event.value(1) == new_file)
+            new_file_syncs.append(at);
+        if (event.value(0) == "sync" && event.value(1) == folder)
+            folder_syncs.append(at);
+    }
+    const QString record = events.isEmpty() ? QString() : [&] {
+        QStringList lines;
+        for (const QStringList &event : events)
+            lines.append(event.join(' '));
+        return lines.join('\n');
+    }();
+    QVERIFY2(new_file_syncs.size() == 1, qPrintable(record));
+    QVERIFY2(last_write < new_file_syncs.first() && new_file_syncs.first() < replaced_at,
+             qPrintable(record));
+    QVERIFY2(folder_syncs.size() == 1 && folder_syncs.first() > replaced_at, qPrintable(record));
+}
+
+void Test_Save_Failures::Folder_Sync_Fails()
+{
+    // The new file is in place, but the rename may not survive a power cut:
+    // said once, with the reason.
+    const Fail_Function fail = Fail_Shim();
+    QVERIFY2(fail, "run with LD_PRELOAD naming the fail shim (ctest does)");
+    const QString path = Home->Settings_Path();
+    Write_File(path, Old_File(0));
+    {
+        TNorvale dialog;
+        QVERIFY(Show_Active(dialog));
+        Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "25.5");
+        fail("fsync_folder", EIO, QFile::encodeName(Home->Settings_Folder()).constData(), 0);
+        const int code = Exit_Code_Of_Close(dialog);
+        fail("", 0, "", 0);
+        QCOMPARE(code, 0);
+    }
+    const QStringList messages = Messages->Take();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(qt_error_string(EIO)), qPrintable(messages.first()));
+    QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
 }
 
 NORVALE_TEST_MAIN(Test_Save_Failures)

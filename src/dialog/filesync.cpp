@@ -1,5 +1,6 @@
 #include "filesync.h"
 
+#include <QFile>
 #include <QFileDevice>
 #include <QString>
 
@@ -7,7 +8,9 @@
 
 #ifdef Q_OS_WIN
 #include <io.h>
+#include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -22,3 +25,45 @@ bool Sync_To_Disk(QFileDevice &file, QString &reason)
         reason = qt_error_string(errno);
     return synced;
 }
+
+#ifdef Q_OS_WIN
+
+bool Replace_File(const QString &from, const QString &to, QString &reason)
+{
+    const bool moved = MoveFileExW(reinterpret_cast<const wchar_t *>(from.utf16()),
+                                   reinterpret_cast<const wchar_t *>(to.utf16()),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!moved)
+        reason = qt_error_string(static_cast<int>(GetLastError()));
+    return moved;
+}
+
+bool Sync_Folder(const QString & /*folder*/, QString & /*reason*/)
+{
+    return true;
+}
+
+#else
+
+bool Replace_File(const QString &from, const QString &to, QString &reason)
+{
+    const bool moved =
+        ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    if (!moved)
+        reason = qt_error_string(errno);
+    return moved;
+}
+
+bool Sync_Folder(const QString &folder, QString &reason)
+{
+    const int handle =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    bool synced = handle >= 0 && ::fsync(handle) == 0;
+    if (!synced)
+        reason = qt_error_string(errno);
+    if (handle >= 0)
+        ::close(handle);
+    return synced;
+}
+
+#endif

@@ -4,8 +4,20 @@
 class QFileDevice;
 class QString;
 
-// Asks the system to put what has been written to the open file on the
-// disk, and says why when it cannot. Qt's own save ignores this failure.
+// The few file-system calls a safe save needs that Qt does not offer with
+// their errors seen. Each says why, in the system's words, when it fails.
+
+// Puts what has been written to the open file on the disk. Qt's own save
+// ignores this failure.
 bool Sync_To_Disk(QFileDevice &file, QString &reason);
+
+// Puts the file at `from` in the place of `to` in one atomic step, replacing
+// what is there (QFile::rename refuses to replace a file).
+bool Replace_File(const QString &from, const QString &to, QString &reason);
+
+// Puts the folder's entries on the disk, so that a rename in it survives a
+// power cut. Where the system does this with the rename itself (Windows,
+// through a write-through move), there is nothing left to do.
+bool Sync_Folder(const QString &folder, QString &reason);
 
 #endif

@@ -50,10 +50,16 @@ private:
     QString Path;
 };
 
-// Writes all of the data and takes it to the disk; every step's failure is
-// seen, with the system's reason. The file is unbuffered, so that a short
-// write (a disk filling up) is followed by one that fails with the reason.
-bool Write_Out(QFileDevice &file, const QByteArray &data, QString &reason)
+bool Failed_With(const QString &why, QString &reason)
+{
+    reason = why;
+    return false;
+}
+
+// Writes all of the data, every failure seen with the system's reason. The
+// file is unbuffered, so that a short write (a disk filling up) is followed
+// by one that fails with the reason.
+bool Write_All(QFileDevice &file, const QByteArray &data, QString &reason)
 {
     qint64 done = 0;
     while (done < data.size()) {
@@ -64,7 +70,7 @@ bool Write_Out(QFileDevice &file, const QByteArray &data, QString &reason)
         }
         done += written;
     }
-    return Sync_To_Disk(file, reason);
+    return true;
 }
 
 bool Read_All(const QString &path, QByteArray &contents, QString &reason)
@@ -109,11 +115,97 @@ QString Probe_Reason(const QString &path, qint64 size)
     QSaveFile probe(probe_path);
     if (!probe.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return probe.errorString();
-    if (!Write_Out(probe, QByteArray(static_cast<int>(std::max<qint64>(size, 4096)), '\n'), reason))
+    if (!Write_All(probe, QByteArray(static_cast<int>(std::max<qint64>(size, 4096)), '\n'),
+                   reason) ||
+        !Sync_To_Disk(probe, reason))
         return reason;
     if (!probe.commit())
         return probe.errorString();
     return QStringLiteral("the new file did not read back complete");
+}
+
+// What a merge wrote, to be found again when the file is read back.
+struct Merge_Result
+{
+    // The keys the old file held, when Qt read it without a fault: all of
+    // them must come back.
+    QStringList Old_Keys;
+    // Our keys and the text each must read back as.
+    QVariantMap Expected;
+    // QSettings could not write the file; it gives no reason itself.
+    bool Write_Failed = false;
+};
+
+// Writes the bytes into a new file, not yet synced: QSettings rewrites it.
+bool Write_Unsynced(const QString &path, const QByteArray &contents, QString &reason)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return Failed_With(file.errorString(), reason);
+    return Write_All(file, contents, reason);
+}
+
+// Merges the new values into the file by QSettings, in its INI format:
+// every key of `changed`, and each key of `defaults` the file lacks.
+Merge_Result Merge_Values(const QString &path, const QVariantMap &changed,
+                          const QVariantMap &defaults)
+{
+    Merge_Result merged;
+    QSettings writer(path, QSettings::IniFormat);
+    // Keys of a file Qt could not parse cleanly need not survive its
+    // rewrite as they were; those of a sound file must all come back.
+    const QStringList keys = writer.allKeys();
+    if (writer.status() == QSettings::NoError)
+        merged.Old_Keys = keys;
+    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
+        const QString &key = it.key();
+        if (changed.contains(key)) {
+            merged.Expected.insert(key, changed.value(key));
+            writer.setValue(key, changed.value(key));
+        } else if (writer.contains(key)) {
+            merged.Expected.insert(key, writer.value(key));
+        } else {
+            merged.Expected.insert(key, it.value());
+            writer.setValue(key, it.value());
+        }
+    }
+    writer.sync();
+    // A format error only says that the old file held lines Qt could not
+    // read; the file is rewritten from what it could.
+    merged.Write_Failed = writer.status() == QSettings::AccessError;
+    return merged;
+}
+
+// Renames the file to a name QSettings has not parsed (it keeps what it
+// parsed per file name and may not read the disk again), and writes it
+// once more from its own bytes through a handle of ours, synced: a failure
+// Qt's save does not report (its sync, in particular) is seen here with
+// its reason. This is the one sync of the new file's data.
+bool Sync_Under_New_Name(const QString &path, const QString &new_name, QString &reason)
+{
+    QByteArray contents;
+    if (!Read_All(path, contents, reason))
+        return false;
+    QFile file(path);
+    if (!file.rename(new_name) || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return Failed_With(file.errorString(), reason);
+    return Write_All(file, contents, reason) && Sync_To_Disk(file, reason);
+}
+
+// Whether the file on the disk holds every old key and our keys with the
+// values written.
+bool Reads_Back(const QString &path, const Merge_Result &merged)
+{
+    QSettings reader(path, QSettings::IniFormat);
+    const QStringList read_keys = reader.allKeys();
+    const QSet<QString> keys(read_keys.cbegin(), read_keys.cend());
+    bool complete = reader.status() == QSettings::NoError;
+    for (const QString &key : merged.Old_Keys)
+        complete = complete && keys.contains(key);
+    for (auto it = merged.Expected.cbegin(); it != merged.Expected.cend(); ++it)
+        complete = complete && reader.contains(it.key()) &&
+                   reader.value(it.key()).toString() == it.value().toString();
+    return complete;
 }
 
 Save_Outcome Failed(const QString &reason)
@@ -168,90 +260,36 @@ Save_Outcome Save_Settings(const QString &path, const QVariantMap &changed,
     QLockFile lock(path + QStringLiteral(".lock"));
     lock.tryLock(3000);
 
-    // 1. What the file holds at this moment, keys of other programs and of
+    // What the file holds at this moment, keys of other programs and of
     // other windows included.
     QByteArray old_contents;
     QString reason;
     if (QFileInfo::exists(path) && !Read_All(path, old_contents, reason))
         return Failed(reason);
 
-    // 2. A copy beside it, into which QSettings writes.
-    const QString copy_path = Unused_Name(path, reason);
-    if (copy_path.isEmpty())
+    // One new file beside the old one, under two names in turn.
+    const QString new_path = Unused_Name(path, reason);
+    if (new_path.isEmpty())
         return Failed(reason);
-    const Remove_On_Exit remove_copy(copy_path);
-    {
-        QFile copy(copy_path);
-        if (!copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return Failed(copy.errorString());
-        if (!Write_Out(copy, old_contents, reason))
-            return Failed(reason);
-    }
+    const QString read_path = new_path + QStringLiteral(".read");
+    const Remove_On_Exit remove_new(new_path);
+    const Remove_On_Exit remove_read(read_path);
 
-    QStringList old_keys;
-    QVariantMap expected;
-    {
-        QSettings writer(copy_path, QSettings::IniFormat);
-        // Keys of a file Qt could not parse cleanly need not survive its
-        // rewrite as they were; those of a sound file must all come back.
-        const QStringList keys = writer.allKeys();
-        if (writer.status() == QSettings::NoError)
-            old_keys = keys;
-        for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
-            const QString &key = it.key();
-            if (changed.contains(key)) {
-                expected.insert(key, changed.value(key));
-                writer.setValue(key, changed.value(key));
-            } else if (writer.contains(key)) {
-                expected.insert(key, writer.value(key));
-            } else {
-                expected.insert(key, it.value());
-                writer.setValue(key, it.value());
-            }
-        }
-        writer.sync();
-        // A format error only says that the old file held lines Qt could
-        // not read; the copy is rewritten from what it could.
-        if (writer.status() == QSettings::AccessError)
-            return Failed(Probe_Reason(path, old_contents.size() + 1024));
-    }
-
-    // 3. Read back under a name QSettings has not seen in this process: it
-    // keeps what it parsed per file name and would not read the disk again.
-    const QString check_path = copy_path + QStringLiteral(".read");
-    const Remove_On_Exit remove_check(check_path);
-    {
-        QFile written(copy_path);
-        if (!written.rename(check_path))
-            return Failed(written.errorString());
-    }
-    {
-        QSettings reader(check_path, QSettings::IniFormat);
-        const QStringList read_keys = reader.allKeys();
-        const QSet<QString> keys(read_keys.cbegin(), read_keys.cend());
-        bool complete = reader.status() == QSettings::NoError;
-        for (const QString &key : old_keys)
-            complete = complete && keys.contains(key);
-        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
-            complete = complete && reader.contains(it.key()) &&
-                       reader.value(it.key()).toString() == it.value().toString();
-        if (!complete)
-            return Failed(Probe_Reason(path, old_contents.size() + 1024));
-    }
-    QByteArray new_contents;
-    if (!Read_All(check_path, new_contents, reason))
+    if (!Write_Unsynced(new_path, old_contents, reason))
         return Failed(reason);
-
-    // 4. The checked bytes replace the file in one atomic rename.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return Failed(file.errorString());
-    if (!Write_Out(file, new_contents, reason)) {
-        file.cancelWriting();
+    const Merge_Result merged = Merge_Values(new_path, changed, defaults);
+    if (merged.Write_Failed)
+        return Failed(Probe_Reason(path, old_contents.size() + 1024));
+    if (!Sync_Under_New_Name(new_path, read_path, reason))
         return Failed(reason);
-    }
-    if (!file.commit())
-        return Failed(file.errorString());
+    if (!Reads_Back(read_path, merged))
+        return Failed(Probe_Reason(path, old_contents.size() + 1024));
+    // The new file replaces the old one in one atomic rename, which the
+    // folder's sync makes last.
+    if (!Replace_File(read_path, path, reason))
+        return Failed(reason);
+    if (!Sync_Folder(QFileInfo(path).absolutePath(), reason))
+        return Failed(reason);
     return {Save_Outcome::Saved, QString()};
 }
 

@@ -35,9 +35,11 @@ struct Save_Outcome
 
 // Saves into the settings file at path: every key of `changed`, and every
 // key of `defaults` that the file lacks; all other keys keep what the file
-// holds now. The new file is written in the INI format of QSettings beside
-// the old one, read back, and only then put in its place in one atomic
-// step, so that after any failure the old file is as it was, byte for byte.
+// holds now. One new file is written in the INI format of QSettings beside
+// the old one, synced, read back, and only then renamed over it, after
+// which the folder is synced: after any failure before the rename the old
+// file is as it was, byte for byte, and after the save the new one
+// survives a power cut.
 Save_Outcome Save_Settings(const QString &path, const QVariantMap &changed,
                            const QVariantMap &defaults);
 

@@ -1,14 +1,17 @@
 // Preloaded into a test process (LD_PRELOAD), this makes the system calls
 // of a save fail on request, as a full disk, a quota or a failing disk
 // makes them fail: write (after letting a given number of bytes through),
-// fsync and fdatasync, and rename. Only files whose path contains a given
-// text are touched; everything else passes straight to the C library.
+// fsync and fdatasync (of files, or of folders alone: "fsync_folder"), and
+// rename. Only files whose path contains a given text are touched;
+// everything else passes straight to the C library. It also records, on
+// request, the writes, syncs and renames of such files in their order.
 #include <dlfcn.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -18,6 +21,10 @@ char Operation[16];
 char Path_Part[4096];
 int Error = 0;
 long Pass_Bytes = 0;
+
+char Record_Part[4096];
+char Events[1 << 16];
+size_t Events_Size = 0;
 
 bool Armed(const char *operation)
 {
@@ -29,16 +36,52 @@ bool Path_Matches(const char *path)
     return path && std::strstr(path, Path_Part) != nullptr;
 }
 
-bool File_Matches(int fd)
+// The path an open file was opened under, empty when unknown.
+void File_Path(int fd, char (&target)[4096])
 {
     char link[64];
-    char target[4096];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     const ssize_t length = ::readlink(link, target, sizeof target - 1);
-    if (length < 0)
-        return false;
-    target[length] = '\0';
-    return Path_Matches(target);
+    target[length < 0 ? 0 : length] = '\0';
+}
+
+bool File_Matches(int fd)
+{
+    char target[4096];
+    File_Path(fd, target);
+    return target[0] != '\0' && Path_Matches(target);
+}
+
+bool Is_Folder(int fd)
+{
+    struct stat status = {};
+    return ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// One line of the record: what was done, and to which path(s).
+void Record(const char *what, const char *path, const char *to = nullptr)
+{
+    if (Record_Part[0] == '\0' || !path || !std::strstr(path, Record_Part))
+        return;
+    const int length = std::snprintf(Events + Events_Size, sizeof Events - Events_Size,
+                                     to ? "%s %s %s\n" : "%s %s\n", what, path, to);
+    if (length > 0 && Events_Size + static_cast<size_t>(length) < sizeof Events)
+        Events_Size += static_cast<size_t>(length);
+}
+
+void Record_File(const char *what, int fd)
+{
+    if (Record_Part[0] == '\0')
+        return;
+    char target[4096];
+    File_Path(fd, target);
+    Record(what, target);
+}
+
+bool Sync_Fails(int fd)
+{
+    return (Armed("fsync") && File_Matches(fd)) ||
+           (Armed("fsync_folder") && Is_Folder(fd) && File_Matches(fd));
 }
 
 // Whether a call fails, with errno set when it does.
@@ -69,9 +112,25 @@ __attribute__((visibility("default"))) void norvale_fail(const char *operation, 
     Error = error;
 }
 
+// Starts a record of what is done to files whose path contains the text
+// (an empty text stops it), and gives what was recorded so far.
+__attribute__((visibility("default"))) void norvale_record(const char *path_part)
+{
+    std::snprintf(Record_Part, sizeof Record_Part, "%s", path_part);
+    Events_Size = 0;
+    Events[0] = '\0';
+}
+
+__attribute__((visibility("default"))) const char *norvale_events()
+{
+    return Events;
+}
+
 __attribute__((visibility("default"))) ssize_t write(int fd, const void *data, size_t size)
 {
     static const auto real = Real<ssize_t (*)(int, const void *, size_t)>("write");
+    if (size > 0)
+        Record_File("write", fd);
     if (!Armed("write") || !File_Matches(fd))
         return real(fd, data, size);
     if (Pass_Bytes >= static_cast<long>(size)) {
@@ -91,7 +150,8 @@ __attribute__((visibility("default"))) ssize_t write(int fd, const void *data, s
 __attribute__((visibility("default"))) int fsync(int fd)
 {
     static const auto real = Real<int (*)(int)>("fsync");
-    if (Fails(Armed("fsync") && File_Matches(fd)))
+    Record_File("sync", fd);
+    if (Fails(Sync_Fails(fd)))
         return -1;
     return real(fd);
 }
@@ -99,7 +159,8 @@ __attribute__((visibility("default"))) int fsync(int fd)
 __attribute__((visibility("default"))) int fdatasync(int fd)
 {
     static const auto real = Real<int (*)(int)>("fdatasync");
-    if (Fails(Armed("fsync") && File_Matches(fd)))
+    Record_File("sync", fd);
+    if (Fails(Sync_Fails(fd)))
         return -1;
     return real(fd);
 }
@@ -107,6 +168,7 @@ __attribute__((visibility("default"))) int fdatasync(int fd)
 __attribute__((visibility("default"))) int rename(const char *from, const char *to)
 {
     static const auto real = Real<int (*)(const char *, const char *)>("rename");
+    Record("rename", from, to);
     if (Fails(Armed("rename") && Path_Matches(to)))
         return -1;
     return real(from, to);
@@ -116,6 +178,7 @@ __attribute__((visibility("default"))) int renameat(int from_dir, const char *fr
                                                     const char *to)
 {
     static const auto real = Real<int (*)(int, const char *, int, const char *)>("renameat");
+    Record("rename", from, to);
     if (Fails(Armed("rename") && Path_Matches(to)))
         return -1;
     return real(from_dir, from, to_dir, to);
@@ -126,6 +189,7 @@ __attribute__((visibility("default"))) int renameat2(int from_dir, const char *f
 {
     static const auto real =
         Real<int (*)(int, const char *, int, const char *, unsigned int)>("renameat2");
+    Record("rename", from, to);
     if (Fails(Armed("rename") && Path_Matches(to)))
         return -1;
     return real(from_dir, from, to_dir, to, flags);
