@@ -4,7 +4,7 @@ sources (and in the build settings that shape its behaviour), builds it and
 runs the test suite against it. A mutant the tests catch is killed; one they
 pass is a survivor, written to the report as a diff.
 
-Where to change is found with libclang (Debian's python3-clang-14): its
+Where to change is found with libclang (Debian's python3-clang): its
 tokens and cursors say exactly where the arithmetic and comparison
 operators, the literals, the boolean constants and the statements are, so
 each mutant is one change at one place:
@@ -27,9 +27,12 @@ change nothing observable, are reported as equivalent.
 """
 import argparse
 import concurrent.futures
+import ctypes
 import difflib
+import glob
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -39,7 +42,38 @@ import time
 import clang.cindex as ci
 
 ROOT = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-LIBCLANG = "/usr/lib/llvm-14/lib/libclang.so.1"
+# The compiler's own headers for libclang's parse; set with the library.
+CLANG_HEADERS = None
+
+
+def llvm_major(path):
+    """The LLVM release a libclang belongs to, from its name or folder."""
+    found = re.search(r"llvm-(\d+)|libclang-(\d+)", os.path.realpath(path) if os.path.exists(path) else path)
+    return int(found.group(1) or found.group(2)) if found else None
+
+
+def find_libclang():
+    """libclang of the same LLVM release as the Python bindings, which name
+    it; then the newest installed one. Returns its path and its compiler
+    headers (stddef.h and the like)."""
+    named = ci.conf.get_filename()
+    candidates = [named]
+    major = llvm_major(named)
+    if major:
+        candidates += sorted(glob.glob(f"/usr/lib/llvm-{major}/lib/libclang.so*"))
+        candidates += sorted(glob.glob(f"/usr/lib/*/libclang-{major}.so*"))
+    candidates += sorted(glob.glob("/usr/lib/llvm-*/lib/libclang.so*"), key=lambda p: llvm_major(p) or 0, reverse=True)
+    for candidate in candidates:
+        try:
+            ctypes.CDLL(candidate)
+        except OSError:
+            continue
+        major = llvm_major(candidate) or major
+        headers = sorted(glob.glob(f"/usr/lib/llvm-{major}/lib/clang/*/include/stddef.h"))
+        if headers:
+            return candidate, os.path.dirname(headers[-1])
+    sys.exit("mutants: no libclang with its compiler headers found (scripts/deps mutants installs them)")
+
 
 SWAPS = {"+": "-", "-": "+", "*": "/", "/": "*", "<": "<=", "<=": "<", ">": ">=", ">=": ">",
          "==": "!=", "!=": "==", "&&": "||", "||": "&&"}
@@ -89,7 +123,7 @@ def compile_arguments(build, path):
                     if word.endswith(".cpp"):
                         continue
                     keep.append(word)
-                return keep + ["-isystem", "/usr/lib/llvm-14/lib/clang/14.0.6/include"]
+                return keep + ["-isystem", CLANG_HEADERS]
     return None
 
 
@@ -269,7 +303,9 @@ def main():
     parser.add_argument("--list", action="store_true", help="list the mutants and stop")
     parser.add_argument("--out", default=os.path.join(ROOT, "build-mutants"))
     args = parser.parse_args()
-    ci.Config.set_library_file(LIBCLANG)
+    global CLANG_HEADERS
+    library, CLANG_HEADERS = find_libclang()
+    ci.Config.set_library_file(library)
 
     os.makedirs(args.out, exist_ok=True)
     workers = [Worker(os.path.join(args.out, f"worker-{n}"), args.threads)
