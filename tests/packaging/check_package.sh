@@ -48,13 +48,33 @@ $(diff <(echo "$expected") <(echo "$listed"))"
 [ "$(dpkg-deb -f "$deb" Package)" = norvale ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = 1.0.0 ] || fail "package version"
 depends=$(dpkg-deb -f "$deb" Depends)
+# The packages named in Depends, without versions or alternatives' bars.
+depends_names=$(echo "$depends" | tr ',|' '\n\n' | sed 's/[(:].*//; s/[[:space:]]//g' | grep -v '^$' || true)
 case "$qt" in
-    5) qt_libraries="libqt5core5a libqt5gui5 libqt5widgets5" ;;
-    6) qt_libraries="libqt6core6 libqt6gui6 libqt6widgets6" ;;
+    5) qt_libraries="libQt5Core.so.5 libQt5Gui.so.5 libQt5Widgets.so.5" ;;
+    6) qt_libraries="libQt6Core.so.6 libQt6Gui.so.6 libQt6Widgets.so.6" ;;
     *) fail "unknown Qt major version '$qt'" ;;
 esac
-for library in libc6 libstdc++6 $qt_libraries; do
-    echo "$depends" | grep -q "\b$library\b" || fail "Depends lacks $library: $depends"
+# Each library the executable links must come from a package that Depends
+# names: the one that ships it on this system, whatever the release calls
+# it (libqt5core5a, or libqt5core5t64 since the 64-bit time_t transition).
+executable=$work/destdir/usr/bin/norvale
+needed=$(objdump -p "$executable" | awk '$1 == "NEEDED" {print $2}')
+owner() { dpkg-query -S "$1" 2>/dev/null | sed -n '1s/:.*//p' || true; }
+for library in libc.so.6 libstdc++.so.6 $qt_libraries; do
+    echo "$needed" | grep -qxF "$library" || fail "the executable does not link $library"
+done
+for library in $needed; do
+    path=$(ldd "$executable" | awk -v name="$library" '$1 == name {print $3}')
+    [ -n "$path" ] && [ -e "$path" ] || fail "$library is not found on this system"
+    real=$(realpath "$path")
+    # The package database names a file by the path it was installed at,
+    # with or without the /usr that merged /lib and /usr.
+    package=$(owner "$real")
+    [ -n "$package" ] || package=$(owner "${real#/usr}")
+    [ -n "$package" ] || package=$(owner "$path")
+    [ -n "$package" ] || fail "no package ships $library ($real)"
+    echo "$depends_names" | grep -qxF "$package" || fail "Depends lacks $package, which ships $library: $depends"
 done
 dpkg-deb -c "$deb" | awk '{print $2}' | grep -qv '^root/root$' && fail "files not owned by root"
 
