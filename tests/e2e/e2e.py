@@ -6,9 +6,13 @@ and the settings file checked after each close.
 
     e2e.py --exe build/src/norvale --out build/e2e CASE
     e2e.py --wine --exe build-windows/bin/norvale.exe --out build-windows/e2e CASE
+    e2e.py [--wine] --list
 
 With --wine the Windows program runs under Wine, in a throwaway Wine prefix
-of its own: there the home folder is the prefix's user profile.
+of its own: there the home folder is the prefix's user profile. Every
+function named case_... is a case, for both programs unless marked
+linux_only or wine_only; --list names the cases of one program, one a line,
+and is where ctest takes them from.
 """
 import argparse
 import math
@@ -37,6 +41,26 @@ class Failure(Exception):
 def check(condition, message):
     if not condition:
         raise Failure(message)
+
+
+def linux_only(reason):
+    """Marks a case that runs only against the Linux program, and says why."""
+    def mark(case):
+        case.linux_only = reason
+        return case
+    return mark
+
+
+def wine_only(reason):
+    """Marks a case that runs only against the Windows program under Wine."""
+    def mark(case):
+        case.wine_only = reason
+        return case
+    return mark
+
+
+def runs_under(case, wine):
+    return not hasattr(case, "wine_only" if not wine else "linux_only")
 
 
 class Session:
@@ -377,36 +401,66 @@ def case_close_with_unfinished_entry(ctx):
 
 
 def window_icon(session, window):
-    """The sizes of the icons the window carries (_NET_WM_ICON), and the
-    64 by 64 one as rows of ARGB values."""
+    """The icons the window carries (_NET_WM_ICON): for each size, the rows
+    of ARGB values."""
     out = session.run(["xprop", "-id", window, "-notype", "32c", "_NET_WM_ICON"]).stdout
     check("=" in out, f"the window has no icon: {out.strip()}")
     values = [int(value) for value in out.split("=", 1)[1].replace(",", " ").split()]
-    sizes, icon, at = [], None, 0
+    icons, at = {}, 0
     while at + 2 <= len(values):
         width, height = values[at], values[at + 1]
-        sizes.append((width, height))
-        if (width, height) == (64, 64):
-            pixels = values[at + 2:at + 2 + width * height]
-            icon = [pixels[row * width:(row + 1) * width] for row in range(height)]
+        pixels = values[at + 2:at + 2 + width * height]
+        icons[(width, height)] = [pixels[row * width:(row + 1) * width] for row in range(height)]
         at += 2 + width * height
-    return sizes, icon
+    return icons
+
+
+def save_icon(session, rows, path):
+    """An icon's ARGB rows as a PNG file."""
+    raw = os.path.join(session.runtime, "icon.rgba")
+    with open(raw, "wb") as file:
+        for row in rows:
+            for pixel in row:
+                file.write(bytes([(pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF,
+                                  pixel >> 24]))
+    session.run(["convert", "-size", f"{len(rows[0])}x{len(rows)}", "-depth", "8", "rgba:" + raw,
+                 "PNG32:" + path])
+
+
+def check_icon(session, rows, size):
+    """The window icon at one size: the program's 64 pixel picture, scaled."""
+    check(rows[0][0] >> 24 == 0, f"the {size} pixel icon's corner is not transparent")
+    # The bulb, at (32, 50) in the 64 pixel picture.
+    bulb = rows[50 * size // 64][32 * size // 64]
+    red, green, blue = (bulb >> 16) & 0xFF, (bulb >> 8) & 0xFF, bulb & 0xFF
+    check(bulb >> 24 == 0xFF and red > 150 and green < 100 and blue < 100,
+          f"the {size} pixel icon's bulb is not opaque red: {bulb:#010x}")
+    if size != 64:
+        shown = os.path.join(session.runtime, f"icon-{size}.png")
+        save_icon(session, rows, shown)
+        reference = os.path.join(session.runtime, f"reference-{size}.png")
+        session.run(["convert", os.path.join(SOURCE_DIR, "resources", "icons", "norvale.png"),
+                     "-resize", f"{size}x{size}", "PNG32:" + reference])
+        error = image_difference(session, "RMSE", shown, reference)
+        check(error < 0.08 * 65535,
+              f"the {size} pixel icon is not the picture scaled down: RMSE {error:.0f}")
 
 
 def case_style_and_icon(ctx):
     # The program sets its own style and window icon: a style asked for by
-    # the environment changes nothing, and the window carries the icon.
+    # the environment changes nothing, and the window carries the icon. On
+    # X11 Qt hands over the 64 pixel picture itself; Windows gives a window
+    # a large and a small icon (32 and 16 pixels at 96 dpi), which Qt makes
+    # from that picture and Wine passes on.
     plain = ctx.start()
     plain_shot = ctx.shot("plain")
     plain.screenshot(plain_shot)
-    sizes, icon = window_icon(ctx.session, plain.window)
+    icons = window_icon(ctx.session, plain.window)
     plain.close_window()
-    check(icon is not None, f"no 64 by 64 window icon among {sizes}")
-    check(icon[0][0] >> 24 == 0, "the icon's corner is not transparent")
-    bulb = icon[50][32]
-    red, green, blue = (bulb >> 16) & 0xFF, (bulb >> 8) & 0xFF, bulb & 0xFF
-    check(bulb >> 24 == 0xFF and red > 150 and green < 100 and blue < 100,
-          f"the icon's bulb is not opaque red: {bulb:#010x}")
+    wanted = [32, 16] if ctx.wine else [64]
+    for size in wanted:
+        check((size, size) in icons, f"no {size} by {size} window icon among {sorted(icons)}")
+        check_icon(ctx.session, icons[(size, size)], size)
 
     styled = ctx.start(environment={"QT_STYLE_OVERRIDE": "windows"})
     styled_shot = ctx.shot("style-override")
@@ -416,6 +470,7 @@ def case_style_and_icon(ctx):
     check(differing == 0, f"under QT_STYLE_OVERRIDE=windows {differing:.0f} pixels differ")
 
 
+@linux_only("reads the mapped libraries of the Linux process from /proc")
 def case_no_opengl(ctx):
     # The widgets draw in software: the window and its use load none of
     # the OpenGL drivers (Mesa, and LLVM with it), which would cost time and
@@ -464,6 +519,7 @@ def case_arguments(ctx):
 
 
 def signal_case(number):
+    @linux_only("a POSIX signal; Windows asks a program to end with a message to its window")
     def case(ctx):
         # Entries committed, then the request to end, as at logout or Ctrl+C.
         app = ctx.start()
@@ -496,6 +552,7 @@ def case_two_windows(ctx):
 
 
 def german_keyboard_case(language, main_comma_shown, main_comma_bells):
+    @linux_only("counts bells with a Linux helper (bellcount.cpp), which the cross build does not build")
     def case(ctx):
         ctx.session.run(["setxkbmap", "de"])
         bells = ctx.session.bell_counter()
@@ -530,6 +587,7 @@ def image_difference(session, metric, first, second, fuzz="0%"):
 def high_dpi_case(dpi):
     factor = dpi / 96
 
+    @linux_only("the desktop's Xft.dpi, which a Windows program does not read")
     def case(ctx):
         # The window at 96 dpi first, as the measure of the scaled one.
         plain = ctx.start()
@@ -660,12 +718,22 @@ class Context:
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--exe", required=True)
-    parser.add_argument("--out", required=True)
+    parser.add_argument("--exe")
+    parser.add_argument("--out")
     parser.add_argument("--bellcount", help="the bell counter, for the cases that count beeps")
     parser.add_argument("--wine", action="store_true", help="run the Windows program under Wine")
-    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--list", action="store_true", help="name the cases, one a line")
+    parser.add_argument("case", nargs="?")
     args = parser.parse_args()
+    cases = sorted(name for name, case in CASES.items() if runs_under(case, args.wine))
+    if args.list:
+        print("\n".join(cases))
+        return 0
+    if args.case not in cases:
+        parser.error(f"the case must be one of {', '.join(cases)}"
+                     + (" (under --wine)" if args.wine else ""))
+    if not args.exe or not args.out:
+        parser.error("--exe and --out are needed to run a case")
 
     missing = [tool for tool in TOOLS + (["wine", "wineserver"] if args.wine else [])
                if shutil.which(tool) is None]

@@ -15,11 +15,13 @@ fail() {
     failures=$((failures + 1))
 }
 
-description=$(file -b "$exe")
-case $description in
-    "PE32+ executable (GUI) x86-64"*) echo "ok: $description" ;;
-    *) fail "not a 64-bit GUI program: $description" ;;
-esac
+# The header's own fields, not a tool's description of them.
+header=$(python3 "$(dirname "$0")/pe_header.py" "$exe" | tr '\n' ' ') || header=
+if [ "$header" = "format=PE32+ machine=x86-64 subsystem=gui kind=executable " ]; then
+    echo "ok: $header"
+else
+    fail "not a 64-bit GUI program: ${header:-no PE header}"
+fi
 
 # Windows' own DLLs, which every Windows has; anything else must be beside
 # the program.

@@ -5,6 +5,8 @@
 # With --qtest the program is a Qt test: its report is written to a file and
 # shown afterwards, since Qt's test library sends it to the debugger's
 # channel, not to the output, when the program has no Windows console.
+# Anything but a Windows program is refused with exit code 126: Wine would
+# hand a Linux program to the desktop and report success whatever it did.
 set -uo pipefail
 # --unmarked leaves out the mark that tells the tests the profile is a
 # throwaway one, as in a real user's profile.
@@ -14,11 +16,22 @@ while [ $# -gt 0 ]; do
     case $1 in
         --qtest) qtest=true ;;
         --unmarked) marked=false ;;
+        --) shift; break ;;
+        -*) echo "in-fresh-prefix.sh: unknown option $1" >&2; exit 2 ;;
         *) break ;;
     esac
     shift
 done
-. "$(dirname "$0")/prefix.sh"
+if [ $# -eq 0 ]; then
+    echo "usage: in-fresh-prefix.sh [--qtest] [--unmarked] PROGRAM.exe [ARGUMENT...]" >&2
+    exit 2
+fi
+here=$(dirname "$0")
+if ! reason=$(python3 "$here/pe_header.py" --require-windows "$1" 2>&1); then
+    echo "in-fresh-prefix.sh: refusing to run $1: $reason" >&2
+    exit 126
+fi
+. "$here/prefix.sh"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/norvale-wine-XXXXXX")
 cleanup() {
@@ -29,7 +42,7 @@ trap cleanup EXIT
 # Wine's own links into the Unix home land in the throwaway folder too.
 export HOME=$work/home
 mkdir -p "$HOME"
-norvale_fresh_prefix "$work/prefix"
+norvale_fresh_prefix "$work/prefix" || exit 1
 $marked || rm "$(norvale_profile)/norvale-throwaway-profile"
 # Unit tests draw offscreen; no window of Wine's own comes up.
 unset DISPLAY
@@ -37,6 +50,8 @@ if $qtest; then
     wine "$@" -o "$work/report.txt,txt"
     result=$?
     cat "$work/report.txt" 2>/dev/null
-    exit $result
+else
+    wine "$@"
+    result=$?
 fi
-wine "$@"
+exit $result
