@@ -4,6 +4,7 @@
 
 #include "tnorvale.h"
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -17,8 +18,11 @@ private slots:
     void Results_From_Typed_Entries_data();
     void Results_From_Typed_Entries();
     void Committed_By_Leaving_Field();
-    void Uncommitted_Text_Counts_In_Other_Results();
+    void Unfinished_Text_Never_Counts_data();
+    void Unfinished_Text_Never_Counts();
     void Results_Are_Read_Only();
+    void Double_Click_Selects_Whole_Result_data();
+    void Double_Click_Selects_Whole_Result();
     void Entries_Stored_As_Metric_data();
     void Entries_Stored_As_Metric();
     void Same_Digits_Typed_Again_Are_Stored();
@@ -46,17 +50,28 @@ void Test_Calculation::Results_From_Typed_Entries_data()
     QTest::newRow("equal scale and part")
         << true << QStringList{"-37.5", "23.4", "-37.5", "23.4", "555.555"} << "0.000"
         << "555.555";
-    QTest::newRow("empty length") << true << QStringList{"35", "10", "5", "23", ""} << "0.000"
-                                  << "0.000";
-    QTest::newRow("empty temperatures")
-        << true << QStringList{"", "10.0", "", "11.5", "1000.000"} << "-0.030"
+    // A field left empty or half-typed gives way to its kept value, and the
+    // results are computed from that (never from 0 for the empty text).
+    QTest::newRow("empty length is the kept 1000")
+        << true << QStringList{"35", "10", "5", "23", ""} << "-0.495"
+        << "999.505";
+    QTest::newRow("zero length") << true << QStringList{"35", "10", "5", "23", "0"} << "0.000"
+                                 << "0.000";
+    QTest::newRow("empty temperatures are the kept 20")
+        << true << QStringList{"", "10.0", "", "11.5", "1000.000"} << "0.000"
+        << "1000.000";
+    QTest::newRow("zero temperatures")
+        << true << QStringList{"0", "10.0", "0", "11.5", "1000.000"} << "-0.030"
         << "999.970";
-    QTest::newRow("empty temperatures, imperial")
-        << false << QStringList{"", "5.0", "", "6.0", "100"} << "-0.00680"
+    QTest::newRow("empty temperatures, imperial, are the kept 68")
+        << false << QStringList{"", "5.0", "", "6.0", "100"} << "0.00000"
+        << "100.00000";
+    QTest::newRow("zero temperatures, imperial")
+        << false << QStringList{"0", "5.0", "0", "6.0", "100"} << "-0.00680"
         << "99.99320";
-    QTest::newRow("half-typed minus counts as 0")
-        << true << QStringList{"-", "10.0", "-", "11.5", "1000"} << "-0.030"
-        << "999.970";
+    QTest::newRow("half-typed minus is the kept value")
+        << true << QStringList{"-", "10.0", "-", "11.5", "1000"} << "0.000"
+        << "1000.000";
     // A tie at the last decimal: any other order of the steps shows -0.00049.
     QTest::newRow("order of operations")
         << false << QStringList{"68.00", "4.2", "65.50", "2.2", "90"} << "-0.00050"
@@ -98,16 +113,79 @@ void Test_Calculation::Committed_By_Leaving_Field()
     QCOMPARE(Edit_At(dialog, "Expected_Length_Edit")->text(), QString("1000.058"));
 }
 
-void Test_Calculation::Uncommitted_Text_Counts_In_Other_Results()
+void Test_Calculation::Unfinished_Text_Never_Counts_data()
 {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+
+    QTest::newRow("length emptied") << "Nominal_Length_Edit"
+                                    << ""
+                                    << "1000.000";
+    QTest::newRow("length out of range") << "Nominal_Length_Edit"
+                                         << "123456"
+                                         << "1000.000";
+    QTest::newRow("coefficient out of range") << "Part_CTE_Edit"
+                                              << "150"
+                                              << "11.5";
+    QTest::newRow("temperature a minus alone") << "Axis_Temp_Edit"
+                                               << "-"
+                                               << "20.00";
+}
+
+void Test_Calculation::Unfinished_Text_Never_Counts()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+
     TNorvale dialog;
     QVERIFY(Show_Active(dialog));
-    // The length field is emptied but never committed; the next commit of
-    // another field computes from what the fields show.
-    Type_Without_Commit(Edit_At(dialog, "Nominal_Length_Edit"), "");
+    // Typed but not accepted; then another field is committed: the first
+    // field shows its kept value again, and the results are computed from
+    // the values kept, 10 degrees over 1000 mm at 11.5.
+    QLineEdit *edit = Edit_At(dialog, qPrintable(field));
+    Type_Without_Commit(edit, typed);
+    QCOMPARE(edit->text(), typed);
     Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "30");
-    QCOMPARE(Edit_At(dialog, "Correction_Edit")->text(), QString("0.000"));
-    QCOMPARE(Edit_At(dialog, "Expected_Length_Edit")->text(), QString("0.000"));
+    QCOMPARE(edit->text(), kept);
+    QCOMPARE(Edit_At(dialog, "Correction_Edit")->text(), QString("0.115"));
+    QCOMPARE(Edit_At(dialog, "Expected_Length_Edit")->text(), QString("1000.115"));
+}
+
+void Test_Calculation::Double_Click_Selects_Whole_Result_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("offset"); // from the middle, in pixels
+    QTest::addColumn<QString>("number");
+
+    for (int offset : {-8, 0, 8}) {
+        QTest::addRow("correction %+d", offset) << "Correction_Edit" << offset << "-0.065";
+        QTest::addRow("expected length %+d", offset)
+            << "Expected_Length_Edit" << offset << "1199.935";
+    }
+}
+
+void Test_Calculation::Double_Click_Selects_Whole_Result()
+{
+    QFETCH(QString, field);
+    QFETCH(int, offset);
+    QFETCH(QString, number);
+
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    const QStringList entries{"22.00", "10.0", "18.50", "23.0", "1200.000"};
+    for (int i = 0; i < 5; ++i)
+        Type_Into(Edit_At(dialog, Input_Fields[i]), entries.at(i));
+    QLineEdit *result = Edit_At(dialog, qPrintable(field));
+    QCOMPARE(result->text(), number);
+    QTest::mouseDClick(result, Qt::LeftButton, Qt::NoModifier,
+                       result->rect().center() + QPoint(offset, 0));
+    QCOMPARE(result->selectedText(), number);
+    // and it is copied whole, sign and decimals with it
+    QGuiApplication::clipboard()->setText("nothing");
+    QTest::keySequence(result, QKeySequence::Copy);
+    QCOMPARE(QGuiApplication::clipboard()->text(), number);
 }
 
 void Test_Calculation::Results_Are_Read_Only()
@@ -155,9 +233,9 @@ void Test_Calculation::Entries_Stored_As_Metric_data()
     QTest::newRow("length 39.37008 in") << false << "Nominal_Length_Edit"
                                         << "39.37008"
                                         << "Nominal_Length" << 1000.000032;
-    QTest::newRow("length 3999.99999 in") << false << "Nominal_Length_Edit"
-                                          << "3999.99999"
-                                          << "Nominal_Length" << 3999.99999 * 25.4;
+    QTest::newRow("length 3937.00783 in") << false << "Nominal_Length_Edit"
+                                          << "3937.00783"
+                                          << "Nominal_Length" << 3937.00783 * 25.4;
 }
 
 void Test_Calculation::Entries_Stored_As_Metric()

@@ -6,6 +6,7 @@
 #include "tnorvale.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -67,10 +68,16 @@ private slots:
     void Refused_Keys_Are_Reported();
     void Typed_Entries_data();
     void Typed_Entries();
+    void Undo_And_Redo_Are_Entries_data();
+    void Undo_And_Redo_Are_Entries();
+    void Paste_As_Typing_data();
+    void Paste_As_Typing();
+    void Huge_Paste_Never_Reaches_Results();
     void Decimal_Point_Rule_data();
     void Decimal_Point_Rule();
     void Accessible_Names_data();
     void Accessible_Names();
+    void Picture_Is_Named();
 };
 
 void Test_Number_Entry::Decimal_Key_data()
@@ -181,59 +188,130 @@ void Test_Number_Entry::Typed_Entries_data()
     QTest::addColumn<bool>("imperial");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
-    // What stays in the field after Return, and the metric value the close
-    // saves (the default when the entry was not committed).
+    // What stays in the field after Return, the metric value the close
+    // saves (the default when the entry was not committed), and what the
+    // field shows at the next start, which starts in the same system.
     QTest::addColumn<QString>("shown");
     QTest::addColumn<double>("saved");
+    QTest::addColumn<QString>("restarted");
 
     const auto row = [](const char *name, bool imperial, const char *field, const char *typed,
-                        const char *shown, double saved) {
-        QTest::newRow(name) << imperial << field << typed << shown << saved;
+                        const char *shown, double saved, const char *restarted) {
+        QTest::newRow(name) << imperial << field << typed << shown << saved << restarted;
     };
-    // Out of range: kept in the field, not committed.
-    row("temperature 150", false, "Axis_Temp_Edit", "150", "150", 20.0);
-    row("temperature -100", false, "Part_Temp_Edit", "-100", "-100", 20.0);
-    row("temperature 100.5", false, "Axis_Temp_Edit", "100.5", "100.5", 20.0);
-    row("coefficient 100", false, "Axis_CTE_Edit", "100", "100", 10.0);
-    row("coefficient 1500", false, "Part_CTE_Edit", "1500", "1500", 11.5);
-    row("length 100000", false, "Nominal_Length_Edit", "100000", "100000", 1000.0);
-    row("length 1000000", false, "Nominal_Length_Edit", "1000000", "1000000", 1000.0);
-    row("imperial length 39999", true, "Nominal_Length_Edit", "39999", "39999", 1000.0);
-    row("imperial length 4000", true, "Nominal_Length_Edit", "4000", "4000", 1000.0);
-    row("imperial temperature 150", true, "Part_Temp_Edit", "150", "150", 20.0);
-    // Just past each field's bounds, in each field.
-    row("axis temperature 100.5", false, "Axis_Temp_Edit", "100.5", "100.5", 20.0);
-    row("axis temperature -100.5", false, "Axis_Temp_Edit", "-100.5", "-100.5", 20.0);
-    row("part temperature 100.5", false, "Part_Temp_Edit", "100.5", "100.5", 20.0);
-    row("part temperature -100.5", false, "Part_Temp_Edit", "-100.5", "-100.5", 20.0);
-    row("axis coefficient 100.0", false, "Axis_CTE_Edit", "100.0", "100.0", 10.0);
-    row("part coefficient 100.0", false, "Part_CTE_Edit", "100.0", "100.0", 11.5);
+    // Out of range: given back for the kept value, which is not changed.
+    row("temperature 150", false, "Axis_Temp_Edit", "150", "20.00", 20.0, "20.00");
+    row("temperature -100", false, "Part_Temp_Edit", "-100", "20.00", 20.0, "20.00");
+    row("temperature 100.5", false, "Axis_Temp_Edit", "100.5", "20.00", 20.0, "20.00");
+    row("coefficient 100", false, "Axis_CTE_Edit", "100", "10.0", 10.0, "10.0");
+    row("coefficient 1500", false, "Part_CTE_Edit", "1500", "11.5", 11.5, "11.5");
+    row("length 100000", false, "Nominal_Length_Edit", "100000", "1000.000", 1000.0, "1000.000");
+    row("length 1000000", false, "Nominal_Length_Edit", "1000000", "1000.000", 1000.0, "1000.000");
+    row("imperial length 39999", true, "Nominal_Length_Edit", "39999", "39.37008", 1000.0,
+        "39.37008");
+    row("imperial length 4000", true, "Nominal_Length_Edit", "4000", "39.37008", 1000.0,
+        "39.37008");
+    row("imperial length 3999.99999", true, "Nominal_Length_Edit", "3999.99999", "39.37008", 1000.0,
+        "39.37008");
+    row("imperial coefficient 99.9", true, "Axis_CTE_Edit", "99.9", "5.6", 10.0, "5.6");
+    row("imperial temperature 150", true, "Part_Temp_Edit", "150", "68.00", 20.0, "68.00");
+    // Each temperature and coefficient field just past its bounds.
+    row("axis temperature 100.5", false, "Axis_Temp_Edit", "100.5", "20.00", 20.0, "20.00");
+    row("axis temperature -100.5", false, "Axis_Temp_Edit", "-100.5", "20.00", 20.0, "20.00");
+    row("part temperature 100.5", false, "Part_Temp_Edit", "100.5", "20.00", 20.0, "20.00");
+    row("part temperature -100.5", false, "Part_Temp_Edit", "-100.5", "20.00", 20.0, "20.00");
+    row("axis coefficient 100.0", false, "Axis_CTE_Edit", "100.0", "10.0", 10.0, "10.0");
+    row("part coefficient 100.0", false, "Part_CTE_Edit", "100.0", "11.5", 11.5, "11.5");
     // In range at the edges: committed.
-    row("temperature 99.99", false, "Axis_Temp_Edit", "99.99", "99.99", 99.99);
-    row("temperature -99.99", false, "Part_Temp_Edit", "-99.99", "-99.99", -99.99);
-    row("length 99999.999", false, "Nominal_Length_Edit", "99999.999", "99999.999", 99999.999);
-    row("imperial length 3999.99999", true, "Nominal_Length_Edit", "3999.99999", "3999.99999",
-        3999.99999 * 25.4);
+    row("temperature 99.99", false, "Axis_Temp_Edit", "99.99", "99.99", 99.99, "99.99");
+    row("temperature -99.99", false, "Part_Temp_Edit", "-99.99", "-99.99", -99.99, "-99.99");
+    row("length 99999.999", false, "Nominal_Length_Edit", "99999.999", "99999.999", 99999.999,
+        "99999.999");
     // Too many decimals: the extra digit is refused.
-    row("temperature 1.234", false, "Axis_Temp_Edit", "1.234", "1.23", 1.23);
-    row("coefficient 12.34", false, "Axis_CTE_Edit", "12.34", "12.3", 12.3);
-    row("length 1.2345", false, "Nominal_Length_Edit", "1.2345", "1.234", 1.234);
+    row("temperature 1.234", false, "Axis_Temp_Edit", "1.234", "1.23", 1.23, "1.23");
+    row("coefficient 12.34", false, "Axis_CTE_Edit", "12.34", "12.3", 12.3, "12.3");
+    row("length 1.2345", false, "Nominal_Length_Edit", "1.2345", "1.234", 1.234, "1.234");
     row("imperial length 1.234567", true, "Nominal_Length_Edit", "1.234567", "1.23456",
-        1.23456 * 25.4);
-    row("out of range and too many decimals", false, "Axis_Temp_Edit", "150.123", "150.12", 20.0);
-    row("out of range with all its decimals", false, "Axis_Temp_Edit", "150.25", "150.25", 20.0);
-    row("far out of range with its decimal", false, "Axis_CTE_Edit", "1500.5", "1500.5", 10.0);
-    row("far out of range with a plus sign", false, "Axis_CTE_Edit", "+1500", "+1500", 10.0);
-    row("out of range with a plus sign", false, "Axis_Temp_Edit", "+150", "+150", 20.0);
+        1.23456 * 25.4, "1.23456");
+    row("out of range and too many decimals", false, "Axis_Temp_Edit", "150.123", "20.00", 20.0,
+        "20.00");
+    row("out of range with all its decimals", false, "Axis_Temp_Edit", "150.25", "20.00", 20.0,
+        "20.00");
+    row("far out of range with its decimal", false, "Axis_CTE_Edit", "1500.5", "10.0", 10.0,
+        "10.0");
+    row("far out of range with a plus sign", false, "Axis_CTE_Edit", "+1500", "10.0", 10.0, "10.0");
+    row("out of range with a plus sign", false, "Axis_Temp_Edit", "+150", "20.00", 20.0, "20.00");
     // Signs.
-    row("minus in a coefficient", false, "Axis_CTE_Edit", "-5", "5", 5.0);
-    row("minus in the length", false, "Nominal_Length_Edit", "-5", "5", 5.0);
-    row("plus in a temperature", false, "Part_Temp_Edit", "+5", "+5", 5.0);
-    row("minus zero in a temperature", false, "Part_Temp_Edit", "-0", "-0", 0.0);
+    row("minus in a coefficient", false, "Axis_CTE_Edit", "-5", "5", 5.0, "5.0");
+    row("minus in the length", false, "Nominal_Length_Edit", "-5", "5", 5.0, "5.000");
+    row("plus in a temperature", false, "Part_Temp_Edit", "+5", "+5", 5.0, "5.00");
+    row("minus zero in a temperature", false, "Part_Temp_Edit", "-0", "-0", 0.0, "0.00");
     // Notation.
-    row("exponent", false, "Nominal_Length_Edit", "1e5", "15", 15.0);
-    row("exponent in a temperature", false, "Axis_Temp_Edit", "2E1", "21", 21.0);
-    row("trailing point", false, "Axis_Temp_Edit", "5.", "5.", 5.0);
+    row("exponent", false, "Nominal_Length_Edit", "1e5", "15", 15.0, "15.000");
+    row("exponent in a temperature", false, "Axis_Temp_Edit", "2E1", "21", 21.0, "21.00");
+    row("trailing point", false, "Axis_Temp_Edit", "5.", "5.", 5.0, "5.00");
+
+    // Every field's bounds and sign rule in both systems. A bound itself is
+    // committed and comes back the same at the next start; one step past it
+    // gives way to the kept value; a minus is refused where the field has no
+    // negative values, and taken where it has. In imperial the coefficient
+    // and length tops are what the start-up range check keeps.
+    struct Bounds
+    {
+        const char *Name;
+        bool Imperial;
+        const char *Field;
+        const char *Bottom;
+        double Bottom_Saved;
+        const char *Bottom_Restarted;
+        const char *Top;
+        double Top_Saved;
+        const char *Top_Restarted;
+        const char *Past_Top;
+        const char *Past_Bottom; // typed
+        const char *Past_Bottom_Shown;
+        double Past_Bottom_Saved;
+        const char *Past_Bottom_Restarted;
+        const char *Kept; // the default as the field shows it
+        double Kept_Saved;
+    };
+    const Bounds bounds[] = {
+        {"metric axis temperature", false, "Axis_Temp_Edit", "-99.99", -99.99, "-99.99", "99.99",
+         99.99, "99.99", "100.00", "-100.00", "20.00", 20.0, "20.00", "20.00", 20.0},
+        {"metric part temperature", false, "Part_Temp_Edit", "-99.99", -99.99, "-99.99", "99.99",
+         99.99, "99.99", "100.00", "-100.00", "20.00", 20.0, "20.00", "20.00", 20.0},
+        {"metric axis coefficient", false, "Axis_CTE_Edit", "0.0", 0.0, "0.0", "99.9", 99.9, "99.9",
+         "100.0", "-1", "1", 1.0, "1.0", "10.0", 10.0},
+        {"metric part coefficient", false, "Part_CTE_Edit", "0.0", 0.0, "0.0", "99.9", 99.9, "99.9",
+         "100.0", "-1", "1", 1.0, "1.0", "11.5", 11.5},
+        {"metric length", false, "Nominal_Length_Edit", "0", 0.0, "0.000", "99999.999", 99999.999,
+         "99999.999", "100000.000", "-1", "1", 1.0, "1.000", "1000.000", 1000.0},
+        {"imperial axis temperature", true, "Axis_Temp_Edit", "-99.99", (-99.99 - 32.0) * 5.0 / 9.0,
+         "-99.99", "99.99", (99.99 - 32.0) * 5.0 / 9.0, "99.99", "100.00", "-100.00", "68.00", 20.0,
+         "68.00", "68.00", 20.0},
+        {"imperial part temperature", true, "Part_Temp_Edit", "-99.99", (-99.99 - 32.0) * 5.0 / 9.0,
+         "-99.99", "99.99", (99.99 - 32.0) * 5.0 / 9.0, "99.99", "100.00", "-100.00", "68.00", 20.0,
+         "68.00", "68.00", 20.0},
+        {"imperial axis coefficient", true, "Axis_CTE_Edit", "0.0", 0.0, "0.0", "55.5",
+         55.5 * 9.0 / 5.0, "55.5", "55.6", "-1", "1", 9.0 / 5.0, "1.0", "5.6", 10.0},
+        {"imperial part coefficient", true, "Part_CTE_Edit", "0.0", 0.0, "0.0", "55.5",
+         55.5 * 9.0 / 5.0, "55.5", "55.6", "-1", "1", 9.0 / 5.0, "1.0", "6.4", 11.5},
+        {"imperial length", true, "Nominal_Length_Edit", "0", 0.0, "0.00000", "3937.00783",
+         3937.00783 * 25.4, "3937.00783", "3937.00784", "-1", "1", 25.4, "1.00000", "39.37008",
+         1000.0},
+    };
+    for (const Bounds &b : bounds) {
+        QTest::addRow("%s: bottom %s committed", b.Name, b.Bottom)
+            << b.Imperial << b.Field << b.Bottom << b.Bottom << b.Bottom_Saved
+            << b.Bottom_Restarted;
+        QTest::addRow("%s: top %s committed", b.Name, b.Top)
+            << b.Imperial << b.Field << b.Top << b.Top << b.Top_Saved << b.Top_Restarted;
+        QTest::addRow("%s: %s past the top gives way", b.Name, b.Past_Top)
+            << b.Imperial << b.Field << b.Past_Top << b.Kept << b.Kept_Saved << b.Kept;
+        QTest::addRow("%s: %s past the bottom", b.Name, b.Past_Bottom)
+            << b.Imperial << b.Field << b.Past_Bottom << b.Past_Bottom_Shown << b.Past_Bottom_Saved
+            << b.Past_Bottom_Restarted;
+    }
 }
 
 void Test_Number_Entry::Typed_Entries()
@@ -243,16 +321,167 @@ void Test_Number_Entry::Typed_Entries()
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QFETCH(double, saved);
+    QFETCH(QString, restarted);
+
+    {
+        TNorvale dialog;
+        QVERIFY(Show_Active(dialog));
+        if (imperial)
+            Click(Widget_At(dialog, "Imperial_Button"));
+        QLineEdit *edit = Edit_At(dialog, qPrintable(field));
+        Type_Into(edit, typed);
+        QCOMPARE(edit->text(), shown);
+        const int index = Input_Index(field);
+        QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(index), saved);
+    }
+    // Whatever the field took is kept as it was at the next start.
+    TNorvale again;
+    QCOMPARE(Metric_Checked(again), !imperial);
+    QCOMPARE(Edit_At(again, qPrintable(field))->text(), restarted);
+}
+
+void Test_Number_Entry::Undo_And_Redo_Are_Entries_data()
+{
+    QTest::addColumn<bool>("imperial");
+    QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("saved");
+    QTest::addColumn<QString>("correction");
+
+    // In the part temperature field: "type:" text, and keys.
+    QTest::newRow("undo after Return, then Tab")
+        << false << QStringList{"type:25", "Return", "Undo", "Tab"} << "20.00" << 20.0 << "0.000";
+    QTest::newRow("undo after Return, then Return")
+        << false << QStringList{"type:25", "Return", "Undo", "Return"} << "20.00" << 20.0
+        << "0.000";
+    QTest::newRow("undo and redo")
+        << false << QStringList{"type:25", "Return", "Undo", "Redo", "Tab"} << "25" << 25.0
+        << "0.058";
+    QTest::newRow("two entries, one undone")
+        << false << QStringList{"type:25", "Return", "type:30", "Return", "Undo", "Tab"} << "25"
+        << 25.0 << "0.058";
+    QTest::newRow("imperial undo")
+        << true << QStringList{"type:77", "Return", "Undo", "Tab"} << "68.00" << 20.0 << "0.00000";
+}
+
+void Test_Number_Entry::Undo_And_Redo_Are_Entries()
+{
+    QFETCH(bool, imperial);
+    QFETCH(QStringList, actions);
+    QFETCH(QString, shown);
+    QFETCH(double, saved);
+    QFETCH(QString, correction);
 
     TNorvale dialog;
     QVERIFY(Show_Active(dialog));
     if (imperial)
         Click(Widget_At(dialog, "Imperial_Button"));
+    QLineEdit *part_temp = Edit_At(dialog, "Part_Temp_Edit");
+    for (const QString &action : actions) {
+        if (action.startsWith("type:"))
+            Type_Without_Commit(part_temp, action.mid(5));
+        else if (action == "Return")
+            QTest::keyClick(part_temp, Qt::Key_Return);
+        else if (action == "Tab")
+            QTest::keyClick(part_temp, Qt::Key_Tab);
+        else
+            QTest::keySequence(part_temp,
+                               action == "Undo" ? QKeySequence::Undo : QKeySequence::Redo);
+    }
+    // What the field shows is what the results are for and what is kept.
+    QCOMPARE(part_temp->text(), shown);
+    QCOMPARE(Edit_At(dialog, "Correction_Edit")->text(), correction);
+    QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(2), saved);
+}
+
+void Test_Number_Entry::Paste_As_Typing_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("saved");
+    QTest::addColumn<int>("refused");
+
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale french(QLocale::French, QLocale::France);
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    const QString length = "Nominal_Length_Edit";
+    QTest::newRow("spreadsheet cell") << english << length << "500\r\n"
+                                      << "500" << 500.0 << 0;
+    QTest::newRow("line feed") << english << length << "500\n"
+                               << "500" << 500.0 << 0;
+    QTest::newRow("blanks around") << english << length << " 750 "
+                                   << "750" << 750.0 << 0;
+    QTest::newRow("tabs and a negative temperature") << english << "Part_Temp_Edit"
+                                                     << "\t-12.5\t"
+                                                     << "-12.5" << -12.5 << 0;
+    QTest::newRow("German decimal comma") << german << length << "1234,5"
+                                          << "1234.5" << 1234.5 << 0;
+    QTest::newRow("French decimal comma, line break") << french << "Part_CTE_Edit"
+                                                      << "0,5\r\n"
+                                                      << "0.5" << 0.5 << 0;
+    // What still does not fit is refused whole.
+    QTest::newRow("comma where it groups") << english << length << "1234,5"
+                                           << "1000.000" << 1000.0 << 1;
+    QTest::newRow("blank inside") << english << length << "1 000"
+                                  << "1000.000" << 1000.0 << 1;
+    QTest::newRow("German grouping") << german << length << "1.234,5"
+                                     << "1000.000" << 1000.0 << 1;
+    QTest::newRow("with its unit") << english << length << "500 mm"
+                                   << "1000.000" << 1000.0 << 1;
+    QTest::newRow("minus in a coefficient") << english << "Axis_CTE_Edit"
+                                            << "-5\n"
+                                            << "10.0" << 10.0 << 1;
+    QTest::newRow("too many decimals") << english << "Axis_Temp_Edit"
+                                       << " 1.234 "
+                                       << "20.00" << 20.0 << 1;
+    // Fits the notation but not the range: given back on Return.
+    QTest::newRow("out of range") << english << length << "123456\n"
+                                  << "1000.000" << 1000.0 << 0;
+}
+
+void Test_Number_Entry::Paste_As_Typing()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, field);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, shown);
+    QFETCH(double, saved);
+    QFETCH(int, refused);
+    const Locale_For_Test user_locale(locale);
+
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
     QLineEdit *edit = Edit_At(dialog, qPrintable(field));
-    Type_Into(edit, typed);
+    QSignalSpy rejections(edit, SIGNAL(inputRejected()));
+    Click(edit);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(clipboard);
+    QTest::keySequence(edit, QKeySequence::Paste);
+    QCOMPARE(rejections.count(), refused);
+    QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(edit->text(), shown);
-    const int index = Input_Index(field);
-    QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(index), saved);
+    QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(Input_Index(field)), saved);
+}
+
+void Test_Number_Entry::Huge_Paste_Never_Reaches_Results()
+{
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    QLineEdit *length = Edit_At(dialog, "Nominal_Length_Edit");
+    Click(length);
+    QTest::keyClick(length, Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(QString(100000, QLatin1Char('9')));
+    QTest::keySequence(length, QKeySequence::Paste);
+    QVERIFY(length->text().size() > 1000);
+    // Leaving the field gives the kept length back; the next commit
+    // computes from it.
+    Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "30");
+    QCOMPARE(length->text(), QString("1000.000"));
+    QCOMPARE(Edit_At(dialog, "Correction_Edit")->text(), QString("0.115"));
+    QCOMPARE(Edit_At(dialog, "Expected_Length_Edit")->text(), QString("1000.115"));
+    QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(4), 1000.0);
 }
 
 void Test_Number_Entry::Decimal_Point_Rule_data()
@@ -299,31 +528,47 @@ void Test_Number_Entry::Accessible_Names_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("metric");
     QTest::addColumn<QString>("imperial");
+    QTest::addColumn<QString>("metric_words");
+    QTest::addColumn<QString>("imperial_words");
 
     const QString celsius = QString::fromUtf8("\u02DAC");
     const QString fahrenheit = QString::fromUtf8("\u02DAF");
     const QString metric_cte = QString::fromUtf8("um/m/\u02DAC");
     const QString imperial_cte = QString::fromUtf8("uIn/In/\u02DAF");
-    QTest::newRow("axis temperature") << "Axis_Temp_Edit"
-                                      << "Axis Temperature" << celsius << fahrenheit;
+    const QString celsius_words = "degrees Celsius";
+    const QString fahrenheit_words = "degrees Fahrenheit";
+    const QString metric_cte_words = "micrometres per metre per degree Celsius";
+    const QString imperial_cte_words = "micro-inches per inch per degree Fahrenheit";
+    QTest::newRow("axis temperature")
+        << "Axis_Temp_Edit"
+        << "Axis Temperature" << celsius << fahrenheit << celsius_words << fahrenheit_words;
     QTest::newRow("axis coefficient") << "Axis_CTE_Edit"
-                                      << "Axis Expansion Coefficient" << metric_cte << imperial_cte;
-    QTest::newRow("part temperature") << "Part_Temp_Edit"
-                                      << "Part Temperature" << celsius << fahrenheit;
+                                      << "Axis Expansion Coefficient" << metric_cte << imperial_cte
+                                      << metric_cte_words << imperial_cte_words;
+    QTest::newRow("part temperature")
+        << "Part_Temp_Edit"
+        << "Part Temperature" << celsius << fahrenheit << celsius_words << fahrenheit_words;
     QTest::newRow("part coefficient") << "Part_CTE_Edit"
-                                      << "Part Expansion Coefficient" << metric_cte << imperial_cte;
+                                      << "Part Expansion Coefficient" << metric_cte << imperial_cte
+                                      << metric_cte_words << imperial_cte_words;
     QTest::newRow("nominal length") << "Nominal_Length_Edit"
                                     << "Nominal Measurement Length"
                                     << "mm"
-                                    << "inch";
+                                    << "inch"
+                                    << "millimetres"
+                                    << "inches";
     QTest::newRow("correction") << "Correction_Edit"
                                 << "Correction"
                                 << "mm"
-                                << "inch";
+                                << "inch"
+                                << "millimetres"
+                                << "inches";
     QTest::newRow("expected length") << "Expected_Length_Edit"
                                      << "Expected Measurement Length"
                                      << "mm"
-                                     << "inch";
+                                     << "inch"
+                                     << "millimetres"
+                                     << "inches";
 }
 
 void Test_Number_Entry::Accessible_Names()
@@ -332,28 +577,50 @@ void Test_Number_Entry::Accessible_Names()
     QFETCH(QString, name);
     QFETCH(QString, metric);
     QFETCH(QString, imperial);
+    QFETCH(QString, metric_words);
+    QFETCH(QString, imperial_words);
 
     TNorvale dialog;
     QVERIFY(Show_Active(dialog));
     QLineEdit *edit = Edit_At(dialog, qPrintable(field));
     QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(edit);
     QVERIFY(reader);
-    QCOMPARE(reader->text(QAccessible::Name), name);
-    QCOMPARE(reader->text(QAccessible::Description), metric);
-    // The unit is the one shown beside the field, in either system.
     const QString units_cell = QString(field).replace("_Edit", "_Units");
-    QCOMPARE(qobject_cast<QLabel *>(Widget_At(dialog, qPrintable(units_cell)))->text(), metric);
+    auto *units = qobject_cast<QLabel *>(Widget_At(dialog, qPrintable(units_cell)));
+    QAccessibleInterface *units_reader = QAccessible::queryAccessibleInterface(units);
+    QVERIFY(units_reader);
+    // The unit is said in words, for the field and for the unit beside it,
+    // which shows its short form.
+    QCOMPARE(reader->text(QAccessible::Name), name);
+    QCOMPARE(reader->text(QAccessible::Description), metric_words);
+    QCOMPARE(units->text(), metric);
+    QCOMPARE(units_reader->text(QAccessible::Name), metric_words);
 
     Click(Widget_At(dialog, "Imperial_Button"));
     QCOMPARE(reader->text(QAccessible::Name), name);
-    QCOMPARE(reader->text(QAccessible::Description), imperial);
-    QCOMPARE(qobject_cast<QLabel *>(Widget_At(dialog, qPrintable(units_cell)))->text(), imperial);
+    QCOMPARE(reader->text(QAccessible::Description), imperial_words);
+    QCOMPARE(units->text(), imperial);
+    QCOMPARE(units_reader->text(QAccessible::Name), imperial_words);
+
+    Click(Widget_At(dialog, "Metric_Button"));
+    QCOMPARE(reader->text(QAccessible::Description), metric_words);
 
     // Nothing visible comes with the names.
     QVERIFY(edit->toolTip().isEmpty());
     const QString caption_cell = QString(field).replace("_Edit", "_Caption");
     QCOMPARE(qobject_cast<QLabel *>(Widget_At(dialog, qPrintable(caption_cell)))->buddy(),
              static_cast<QWidget *>(nullptr));
+}
+
+void Test_Number_Entry::Picture_Is_Named()
+{
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    QAccessibleInterface *reader =
+        QAccessible::queryAccessibleInterface(Widget_At(dialog, "Background_Label"));
+    QVERIFY(reader);
+    QCOMPARE(reader->text(QAccessible::Name),
+             QString("Drawing of a bridge-type coordinate measuring machine"));
 }
 
 NORVALE_TEST_MAIN(Test_Number_Entry)

@@ -34,7 +34,8 @@ private slots:
     void Not_Regular_File();
     void Two_Windows();
     void Unchanged_Keys_Left_As_Found();
-    void Uncommitted_Text_Not_Saved();
+    void Unfinished_Entry_At_Close_data();
+    void Unfinished_Entry_At_Close();
     void Exact_Round_Trip_data();
     void Exact_Round_Trip();
     void Every_Way_Of_Closing_Saves_data();
@@ -344,18 +345,50 @@ void Test_Settings::Unchanged_Keys_Left_As_Found()
     QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
 }
 
-void Test_Settings::Uncommitted_Text_Not_Saved()
+void Test_Settings::Unfinished_Entry_At_Close_data()
 {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("imperial");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("saved");
+
+    // However the window ends, the field being edited is finished as
+    // leaving it would: an entry it accepts is kept, other text gives way.
+    for (const char *how : {"close", "Escape", "all windows"}) {
+        QTest::addRow("%s: accepted entry kept", how) << how << false << "33" << 33.0;
+        QTest::addRow("%s: imperial entry kept", how) << how << true << "9" << 9.0 * 9.0 / 5.0;
+        QTest::addRow("%s: out of range gives way", how) << how << false << "150" << 12.5;
+        QTest::addRow("%s: emptied gives way", how) << how << false << "" << 12.5;
+    }
+}
+
+void Test_Settings::Unfinished_Entry_At_Close()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, imperial);
+    QFETCH(QString, typed);
+    QFETCH(double, saved);
+
     TNorvale dialog;
     QVERIFY(Show_Active(dialog));
-    Type_Into(Edit_At(dialog, "Axis_CTE_Edit"), "12.5");
-    // An emptied field never finishes its editing, even when left.
-    Type_Without_Commit(Edit_At(dialog, "Part_Temp_Edit"), "");
-    QTest::keyClick(Edit_At(dialog, "Part_Temp_Edit"), Qt::Key_Tab);
-    // Typed, but neither Return nor leaving the field before the close.
-    Type_Without_Commit(Edit_At(dialog, "Axis_CTE_Edit"), "33");
-    dialog.close();
-    QCOMPARE(Settings_Value(Home->Settings_Path(), "Axis_CTE").toDouble(), 12.5);
+    if (imperial)
+        Click(Widget_At(dialog, "Imperial_Button"));
+    Type_Into(Edit_At(dialog, "Axis_CTE_Edit"), imperial ? "6.9" : "12.5");
+    // An emptied field gives way to its kept value when it is left.
+    QLineEdit *part_temp = Edit_At(dialog, "Part_Temp_Edit");
+    Type_Without_Commit(part_temp, "");
+    QTest::keyClick(part_temp, Qt::Key_Tab);
+    QCOMPARE(part_temp->text(), QString(imperial ? "68.00" : "20.00"));
+    // Typed, but neither Return nor leaving the field before the end.
+    Type_Without_Commit(Edit_At(dialog, "Axis_CTE_Edit"), typed);
+    if (how == "close")
+        dialog.close();
+    else if (how == "Escape")
+        QTest::keyClick(Edit_At(dialog, "Axis_CTE_Edit"), Qt::Key_Escape);
+    else // as a request to end the program does
+        QApplication::closeAllWindows();
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(Settings_Value(Home->Settings_Path(), "Axis_CTE").toDouble(), saved);
     QCOMPARE(Settings_Value(Home->Settings_Path(), "Part_Temp").toDouble(), 20.0);
 }
 

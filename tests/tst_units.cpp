@@ -50,9 +50,10 @@ private slots:
     void Default_Display();
     void Round_Trip_Shows_Same_Texts();
     void Results_From_Shown_Texts();
-    void Out_Of_Range_Values_Shown_data();
-    void Out_Of_Range_Values_Shown();
+    void Values_Shown_In_Other_System_data();
+    void Values_Shown_In_Other_System();
     void Length_Validator_Follows_System();
+    void Coefficient_Validators_Follow_System();
     void Clicking_Checked_Button_Changes_Nothing();
     void Switch_Overwrites_Uncommitted_Entry();
     void Moving_Through_Fields_Keeps_Values();
@@ -147,30 +148,41 @@ void Test_Units::Results_From_Shown_Texts()
     QCOMPARE(Result_Texts(dialog), (QStringList{"-0.00108", "39.36900"}));
 }
 
-void Test_Units::Out_Of_Range_Values_Shown_data()
+void Test_Units::Values_Shown_In_Other_System_data()
 {
     QTest::addColumn<bool>("type_metric");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("acceptable");
 
+    // A temperature stored through the other system may lie outside the
+    // field's range, and is shown all the same.
     QTest::newRow("99.99 C in F") << true << "Axis_Temp_Edit"
                                   << "99.99"
-                                  << "211.98";
-    QTest::newRow("99.9 imperial CTE in metric") << false << "Part_CTE_Edit"
+                                  << "211.98" << false;
+    // The coefficient and length tops of the two systems meet.
+    QTest::newRow("55.5 imperial CTE in metric") << false << "Part_CTE_Edit"
+                                                 << "55.5"
+                                                 << "99.9" << true;
+    QTest::newRow("99.9 metric CTE in imperial") << true << "Part_CTE_Edit"
                                                  << "99.9"
-                                                 << "179.8";
-    QTest::newRow("3999.99999 in in mm") << false << "Nominal_Length_Edit"
-                                         << "3999.99999"
-                                         << "101600.000";
+                                                 << "55.5" << true;
+    QTest::newRow("3937.00783 in in mm") << false << "Nominal_Length_Edit"
+                                         << "3937.00783"
+                                         << "99999.999" << true;
+    QTest::newRow("99999.999 mm in in") << true << "Nominal_Length_Edit"
+                                        << "99999.999"
+                                        << "3937.00783" << true;
 }
 
-void Test_Units::Out_Of_Range_Values_Shown()
+void Test_Units::Values_Shown_In_Other_System()
 {
     QFETCH(bool, type_metric);
     QFETCH(QString, field);
     QFETCH(QString, entry);
     QFETCH(QString, shown);
+    QFETCH(bool, acceptable);
 
     TNorvale dialog;
     QVERIFY(Show_Active(dialog));
@@ -179,9 +191,17 @@ void Test_Units::Out_Of_Range_Values_Shown()
     QLineEdit *edit = Edit_At(dialog, qPrintable(field));
     Type_Into(edit, entry);
     QCOMPARE(edit->text(), entry);
+    const double stored = Saved_Values(dialog, Home->Settings_Path()).at(Input_Index(field));
+    QVERIFY(Show_Active(dialog));
     Click(Widget_At(dialog, type_metric ? "Imperial_Button" : "Metric_Button"));
     QCOMPARE(edit->text(), shown);
-    QVERIFY(!edit->hasAcceptableInput());
+    QCOMPARE(edit->hasAcceptableInput(), acceptable);
+    // Moving through the field leaves the value shown as it is, even where
+    // the field would not take it as typed.
+    Click(edit);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QCOMPARE(edit->text(), shown);
+    QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(Input_Index(field)), stored);
 }
 
 void Test_Units::Length_Validator_Follows_System()
@@ -191,19 +211,39 @@ void Test_Units::Length_Validator_Follows_System()
     QLineEdit *length = Edit_At(dialog, "Nominal_Length_Edit");
 
     QCOMPARE(Validate(length, "99999.999"), QValidator::Acceptable);
-    QVERIFY(Validate(length, "3999.99999") != QValidator::Acceptable);
     QVERIFY(Validate(length, "100000") != QValidator::Acceptable);
     // Typing keeps to 3 decimals in metric.
-    Type_Into(length, "3999.99999");
-    QCOMPARE(length->text(), QString("3999.999"));
+    Type_Into(length, "3937.00783");
+    QCOMPARE(length->text(), QString("3937.007"));
 
     Click(Widget_At(dialog, "Imperial_Button"));
-    QCOMPARE(Validate(length, "3999.99999"), QValidator::Acceptable);
+    QCOMPARE(Validate(length, "3937.00783"), QValidator::Acceptable);
+    QVERIFY(Validate(length, "3937.00784") != QValidator::Acceptable);
     QVERIFY(Validate(length, "4000") != QValidator::Acceptable);
     QVERIFY(Validate(length, "99999.999") != QValidator::Acceptable);
-    Type_Into(length, "3999.99999");
-    QCOMPARE(length->text(), QString("3999.99999"));
-    QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(4), 3999.99999 * 25.4);
+    Type_Into(length, "3937.00783");
+    QCOMPARE(length->text(), QString("3937.00783"));
+    QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(4), 3937.00783 * 25.4);
+}
+
+void Test_Units::Coefficient_Validators_Follow_System()
+{
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    for (const char *name : {"Axis_CTE_Edit", "Part_CTE_Edit"}) {
+        QLineEdit *coefficient = Edit_At(dialog, name);
+        QCOMPARE(Validate(coefficient, "99.9"), QValidator::Acceptable);
+        QVERIFY(Validate(coefficient, "100.0") != QValidator::Acceptable);
+    }
+    Click(Widget_At(dialog, "Imperial_Button"));
+    for (const char *name : {"Axis_CTE_Edit", "Part_CTE_Edit"}) {
+        QLineEdit *coefficient = Edit_At(dialog, name);
+        QCOMPARE(Validate(coefficient, "55.5"), QValidator::Acceptable);
+        QVERIFY(Validate(coefficient, "55.6") != QValidator::Acceptable);
+        QCOMPARE(Validate(coefficient, "0"), QValidator::Acceptable);
+    }
+    Click(Widget_At(dialog, "Metric_Button"));
+    QCOMPARE(Validate(Edit_At(dialog, "Part_CTE_Edit"), "99.9"), QValidator::Acceptable);
 }
 
 void Test_Units::Clicking_Checked_Button_Changes_Nothing()
@@ -236,7 +276,7 @@ void Test_Units::Switch_Overwrites_Uncommitted_Entry()
     QVERIFY(Show_Active(dialog));
     QLineEdit *axis_temp = Edit_At(dialog, "Axis_Temp_Edit");
     // 150 is beyond the validator's range: typed, but never accepted.
-    Type_Into(axis_temp, "150");
+    Type_Without_Commit(axis_temp, "150");
     QCOMPARE(axis_temp->text(), QString("150"));
     QVERIFY(!axis_temp->hasAcceptableInput());
 
@@ -277,17 +317,20 @@ void Test_Units::Moving_Through_Fields_Keeps_Values()
 void Test_Units::Validators_Ignore_User_Locale_data()
 {
     QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<bool>("decimal_comma");
     QTest::addColumn<double>("stored_length");
     // Typed on the main keyboard, "1,000" is one under a decimal comma and
-    // the comma is refused elsewhere.
-    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << 1.0;
-    QTest::newRow("C") << QLocale::c() << 1000.0;
-    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << 1000.0;
+    // the comma is refused elsewhere; text put in whole (pasted) reads the
+    // same way.
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany) << true << 1.0;
+    QTest::newRow("C") << QLocale::c() << false << 1000.0;
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << false << 1000.0;
 }
 
 void Test_Units::Validators_Ignore_User_Locale()
 {
     QFETCH(QLocale, locale);
+    QFETCH(bool, decimal_comma);
     QFETCH(double, stored_length);
     QLocale::setDefault(locale);
 
@@ -295,9 +338,11 @@ void Test_Units::Validators_Ignore_User_Locale()
     QVERIFY(Show_Active(dialog));
     QLineEdit *length = Edit_At(dialog, "Nominal_Length_Edit");
     QLineEdit *part_temp = Edit_At(dialog, "Part_Temp_Edit");
-    QVERIFY(Validate(length, "1,000") != QValidator::Acceptable);
+    QCOMPARE(Validate(length, "1,000") == QValidator::Acceptable, decimal_comma);
+    QCOMPARE(Validate(part_temp, "18,5") == QValidator::Acceptable, decimal_comma);
+    // Never a group separator, with a decimal comma or without.
     QVERIFY(Validate(length, "1.000,5") != QValidator::Acceptable);
-    QVERIFY(Validate(part_temp, "18,5") != QValidator::Acceptable);
+    QVERIFY(Validate(length, "1,000.5") != QValidator::Acceptable);
     QCOMPARE(Validate(part_temp, "18.5"), QValidator::Acceptable);
     QCOMPARE(Validate(part_temp, "20.00"), QValidator::Acceptable);
 

@@ -13,6 +13,17 @@ bool Means_Decimal_Point(int key, bool keypad, const QString &text, const QStrin
     return text == QLatin1String(",") && locale_point == QLatin1String(",");
 }
 
+bool Is_Blank(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar character : text) {
+        if (character.category() != QChar::Separator_Space)
+            return false;
+    }
+    return true;
+}
+
 Number_Keys::Number_Keys(QObject *parent) : QObject(parent) {}
 
 bool Number_Keys::eventFilter(QObject *watched, QEvent *event)
@@ -20,6 +31,12 @@ bool Number_Keys::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return false;
     auto *key_event = static_cast<QKeyEvent *>(event);
+    if (Is_Blank(key_event->text())) {
+        // Refused here, since the validator drops blanks around pasted text
+        // without a word.
+        Refused();
+        return true;
+    }
     const QString locale_point(QLocale().decimalPoint());
     if (!Means_Decimal_Point(key_event->key(), key_event->modifiers() & Qt::KeypadModifier,
                              key_event->text(), locale_point))

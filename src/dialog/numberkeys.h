@@ -10,8 +10,13 @@ class QString;
 // main keyboard's comma where the locale writes a decimal comma.
 bool Means_Decimal_Point(int key, bool keypad, const QString &text, const QString &locale_point);
 
+// Whether a key press's text is blank, as the space bar's (Tab and Return
+// are not: they move and commit).
+bool Is_Blank(const QString &text);
+
 // Keyboard help for the number fields: the decimal key of the user's layout
-// enters the point the fields read, and a refused key is heard.
+// enters the point the fields read, blanks are refused, and a refused key
+// is heard.
 class Number_Keys : public QObject
 {
     Q_OBJECT

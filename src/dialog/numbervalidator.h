@@ -6,9 +6,11 @@
 // A number field's validator. A plain number (digits, at most one point,
 // a sign where the range allows one, no more decimals than allowed) that
 // lies outside the range stays Intermediate: it may be typed on the way to
-// a number in range, and is kept in the field but not committed. Qt 6's
-// validator calls it Invalid and drops the keystroke (typing 150 where 99.99
-// is the top would give 15); Qt 5's keeps it, and this keeps it on both.
+// a number in range, and stays in the field while it is edited but is never
+// committed. Qt 6's validator calls it Invalid and drops the keystroke
+// (typing 150 where 99.99 is the top would give 15); Qt 5's keeps it, and
+// this keeps it on both. Text pasted in is first read as typing would give
+// it (Number_As_Typed).
 class Number_Validator : public QDoubleValidator
 {
     Q_OBJECT
@@ -18,6 +20,11 @@ public:
 
     State validate(QString &input, int &position) const override;
 };
+
+// A number's text as typing would give it: without the white space and line
+// breaks around it, and with a decimal comma (where the locale writes one,
+// locale_point being ",") read as the point.
+QString Number_As_Typed(const QString &text, const QString &locale_point);
 
 // Whether the text is a plain decimal number as described above.
 bool Plain_Number(const QString &text, bool sign_allowed, int decimals);

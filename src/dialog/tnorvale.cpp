@@ -1,6 +1,7 @@
 #include "tnorvale.h"
 
 #include "numberkeys.h"
+#include "wholenumberselection.h"
 
 #include <QFont>
 #include <QLineEdit>
@@ -41,6 +42,9 @@ TNorvale::TNorvale(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, fla
         edit->installEventFilter(Keys);
         connect(edit, SIGNAL(inputRejected()), Keys, SLOT(Refused()));
     }
+    auto *Selection = new Whole_Number_Selection(this);
+    Correction_Edit->installEventFilter(Selection);
+    Expected_Length_Edit->installEventFilter(Selection);
 }
 
 TNorvale::~TNorvale()

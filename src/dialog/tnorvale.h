@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QVariantMap>
 
+class Entry_Keeper;
 class QCloseEvent;
 class QDoubleValidator;
 class QFont;
@@ -82,6 +83,9 @@ private:
     // them, so that a close writes only what the run changed.
     Settings_Place Settings_Location;
     QVariantMap Loaded_Settings;
+    // What each input field last committed, and what it gives back when
+    // left with text it does not accept.
+    Entry_Keeper *Entries;
 };
 
 #endif

@@ -1,6 +1,7 @@
 #include "tnorvale.h"
 
 #include "compensation.h"
+#include "entrykeeper.h"
 #include "numbertext.h"
 #include "units.h"
 
@@ -9,12 +10,13 @@
 
 namespace {
 
-// Stores an entry only when the user has edited the field since the program
-// last wrote it: leaving a field untouched must not replace the stored value
-// by its rounded, converted display.
-void Commit_Entry(const QLineEdit *edit, bool metric, double (*to_metric)(double), double &stored)
+// Stores an entry only when it is new (Entry_Keeper::Take_Entry): leaving a
+// field untouched must not replace the stored value by its rounded,
+// converted display.
+void Commit_Entry(Entry_Keeper *entries, QLineEdit *edit, bool metric, double (*to_metric)(double),
+                  double &stored)
 {
-    if (!edit->isModified())
+    if (!entries->Take_Entry(edit))
         return;
     const double entry = Number_Value(edit->text());
     stored = metric ? entry : to_metric(entry);
@@ -42,34 +44,34 @@ void TNorvale::Calculate(bool metric)
 void TNorvale::Axis_Temp_Changed()
 {
     const bool metric = Metric_Button->isChecked();
-    Commit_Entry(Axis_Temp_Edit, metric, Fahrenheit_To_Celsius, Axis_Temp_Value);
+    Commit_Entry(Entries, Axis_Temp_Edit, metric, Fahrenheit_To_Celsius, Axis_Temp_Value);
     Calculate(metric);
 }
 
 void TNorvale::Axis_CTE_Changed()
 {
     const bool metric = Metric_Button->isChecked();
-    Commit_Entry(Axis_CTE_Edit, metric, Imperial_CTE_To_Metric, Axis_CTE_Value);
+    Commit_Entry(Entries, Axis_CTE_Edit, metric, Imperial_CTE_To_Metric, Axis_CTE_Value);
     Calculate(metric);
 }
 
 void TNorvale::Part_Temp_Changed()
 {
     const bool metric = Metric_Button->isChecked();
-    Commit_Entry(Part_Temp_Edit, metric, Fahrenheit_To_Celsius, Part_Temp_Value);
+    Commit_Entry(Entries, Part_Temp_Edit, metric, Fahrenheit_To_Celsius, Part_Temp_Value);
     Calculate(metric);
 }
 
 void TNorvale::Part_CTE_Changed()
 {
     const bool metric = Metric_Button->isChecked();
-    Commit_Entry(Part_CTE_Edit, metric, Imperial_CTE_To_Metric, Part_CTE_Value);
+    Commit_Entry(Entries, Part_CTE_Edit, metric, Imperial_CTE_To_Metric, Part_CTE_Value);
     Calculate(metric);
 }
 
 void TNorvale::Length_Changed()
 {
     const bool metric = Metric_Button->isChecked();
-    Commit_Entry(Nominal_Length_Edit, metric, Inches_To_Millimetres, Nominal_Length_Value);
+    Commit_Entry(Entries, Nominal_Length_Edit, metric, Inches_To_Millimetres, Nominal_Length_Value);
     Calculate(metric);
 }

@@ -1,5 +1,7 @@
 #include "tnorvale.h"
 
+#include "entrykeeper.h"
+
 #include <QCloseEvent>
 #include <QDir>
 #include <QDoubleValidator>
@@ -76,6 +78,9 @@ QVariantMap TNorvale::Current_Settings() const
 
 void TNorvale::closeEvent(QCloseEvent *event)
 {
+    // However the window ends, the field being edited is finished first, as
+    // leaving it would: an entry it accepts is kept, other text gives way.
+    Entries->Finish_Editing(this);
     const QVariantMap now = Current_Settings();
     if (Settings_Location.State == Settings_Place::Usable) {
         // Only what this run changed, so that a second window closing later

@@ -1,5 +1,6 @@
 #include "tnorvale.h"
 
+#include "entrykeeper.h"
 #include "numbertext.h"
 #include "numbervalidator.h"
 #include "units.h"
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QRadioButton>
 
 namespace {
 
@@ -23,18 +25,36 @@ QDoubleValidator *Make_Validator(QObject *parent)
     return validator;
 }
 
+// How a stored metric value is written into its field in either system.
+QString Temperature_Text(double celsius, bool metric)
+{
+    return Number_Text(metric ? celsius : Celsius_To_Fahrenheit(celsius), 2);
+}
+
+QString CTE_Text(double per_celsius, bool metric)
+{
+    return Number_Text(metric ? per_celsius : Metric_CTE_To_Imperial(per_celsius), 1);
+}
+
+QString Length_Text(double millimetres, bool metric)
+{
+    return metric ? Number_Text(millimetres, 3)
+                  : Number_Text(Millimetres_To_Inches(millimetres), 5);
+}
+
 } // namespace
 
 void TNorvale::Build_Validators()
 {
     Axis_Temp_Validator = Make_Validator(this);
     Axis_Temp_Validator->setRange(-99.99, 99.99, 2);
+    // The coefficients' tops follow the unit system; Display_Metric sets them.
     Axis_CTE_Validator = Make_Validator(this);
-    Axis_CTE_Validator->setRange(0.0, 99.9, 1);
+    Axis_CTE_Validator->setRange(0.0, Metric_CTE_Top, 1);
     Part_Temp_Validator = Make_Validator(this);
     Part_Temp_Validator->setRange(-99.99, 99.99, 2);
     Part_CTE_Validator = Make_Validator(this);
-    Part_CTE_Validator->setRange(0.0, 99.9, 1);
+    Part_CTE_Validator->setRange(0.0, Metric_CTE_Top, 1);
     // Range and decimals follow the unit system; Display_Metric sets them.
     Nominal_Length_Validator = Make_Validator(this);
 
@@ -43,36 +63,41 @@ void TNorvale::Build_Validators()
     Part_Temp_Edit->setValidator(Part_Temp_Validator);
     Part_CTE_Edit->setValidator(Part_CTE_Validator);
     Nominal_Length_Edit->setValidator(Nominal_Length_Validator);
+
+    // A field left with text it does not accept shows its kept value again.
+    Entries = new Entry_Keeper(this);
+    Entries->Watch(Axis_Temp_Edit, [this] {
+        return Temperature_Text(Axis_Temp_Value, Metric_Button->isChecked());
+    });
+    Entries->Watch(Axis_CTE_Edit, [this] {
+        return CTE_Text(Axis_CTE_Value, Metric_Button->isChecked());
+    });
+    Entries->Watch(Part_Temp_Edit, [this] {
+        return Temperature_Text(Part_Temp_Value, Metric_Button->isChecked());
+    });
+    Entries->Watch(Part_CTE_Edit, [this] {
+        return CTE_Text(Part_CTE_Value, Metric_Button->isChecked());
+    });
+    Entries->Watch(Nominal_Length_Edit, [this] {
+        return Length_Text(Nominal_Length_Value, Metric_Button->isChecked());
+    });
 }
 
 void TNorvale::Display_Metric(bool metric)
 {
     // Every display starts from the stored metric values, never from the
-    // texts shown in the other system.
-    double axis_temp = Axis_Temp_Value;
-    double axis_cte = Axis_CTE_Value;
-    double part_temp = Part_Temp_Value;
-    double part_cte = Part_CTE_Value;
-    const double nominal_length = Nominal_Length_Value;
-
+    // texts shown in the other system; it writes nothing but the fields.
     Nominal_Length_Validator->setBottom(0.0);
-    if (metric) {
-        Nominal_Length_Validator->setTop(99999.999);
-        Nominal_Length_Validator->setDecimals(3);
-        Nominal_Length_Edit->setText(Number_Text(nominal_length, 3));
-    } else {
-        Nominal_Length_Validator->setTop(3999.99999);
-        Nominal_Length_Validator->setDecimals(5);
-        axis_temp = Celsius_To_Fahrenheit(axis_temp);
-        axis_cte = Metric_CTE_To_Imperial(axis_cte);
-        part_temp = Celsius_To_Fahrenheit(part_temp);
-        part_cte = Metric_CTE_To_Imperial(part_cte);
-        Nominal_Length_Edit->setText(Number_Text(Millimetres_To_Inches(nominal_length), 5));
-    }
-    Axis_Temp_Edit->setText(Number_Text(axis_temp, 2));
-    Axis_CTE_Edit->setText(Number_Text(axis_cte, 1));
-    Part_Temp_Edit->setText(Number_Text(part_temp, 2));
-    Part_CTE_Edit->setText(Number_Text(part_cte, 1));
+    Nominal_Length_Validator->setTop(metric ? Metric_Length_Top : Imperial_Length_Top);
+    Nominal_Length_Validator->setDecimals(metric ? 3 : 5);
+    Axis_CTE_Validator->setTop(metric ? Metric_CTE_Top : Imperial_CTE_Top);
+    Part_CTE_Validator->setTop(metric ? Metric_CTE_Top : Imperial_CTE_Top);
+
+    Entries->Show(Nominal_Length_Edit, Length_Text(Nominal_Length_Value, metric));
+    Entries->Show(Axis_Temp_Edit, Temperature_Text(Axis_Temp_Value, metric));
+    Entries->Show(Axis_CTE_Edit, CTE_Text(Axis_CTE_Value, metric));
+    Entries->Show(Part_Temp_Edit, Temperature_Text(Part_Temp_Value, metric));
+    Entries->Show(Part_CTE_Edit, CTE_Text(Part_CTE_Value, metric));
 
     Display_Units(metric);
     Calculate(metric);
@@ -92,12 +117,20 @@ void TNorvale::Display_Units(bool metric)
     Correction_Units->setText(length);
     Expected_Length_Units->setText(length);
 
-    // Screen readers give each field's unit after its name.
-    Axis_Temp_Edit->setAccessibleDescription(temperature);
-    Axis_CTE_Edit->setAccessibleDescription(coefficient);
-    Part_Temp_Edit->setAccessibleDescription(temperature);
-    Part_CTE_Edit->setAccessibleDescription(coefficient);
-    Nominal_Length_Edit->setAccessibleDescription(length);
-    Correction_Edit->setAccessibleDescription(length);
-    Expected_Length_Edit->setAccessibleDescription(length);
+    // Screen readers say each field's unit in words after its name, and the
+    // unit beside the field the same way.
+    const auto say = [](QLineEdit *edit, QLabel *units, const char *words) {
+        edit->setAccessibleDescription(QString::fromUtf8(words));
+        units->setAccessibleName(QString::fromUtf8(words));
+    };
+    const char *const temperature_words = metric ? Celsius_Words : Fahrenheit_Words;
+    const char *const coefficient_words = metric ? Metric_CTE_Words : Imperial_CTE_Words;
+    const char *const length_words = metric ? Millimetre_Words : Inch_Words;
+    say(Axis_Temp_Edit, Axis_Temp_Units, temperature_words);
+    say(Axis_CTE_Edit, Axis_CTE_Units, coefficient_words);
+    say(Part_Temp_Edit, Part_Temp_Units, temperature_words);
+    say(Part_CTE_Edit, Part_CTE_Units, coefficient_words);
+    say(Nominal_Length_Edit, Nominal_Length_Units, length_words);
+    say(Correction_Edit, Correction_Units, length_words);
+    say(Expected_Length_Edit, Expected_Length_Units, length_words);
 }

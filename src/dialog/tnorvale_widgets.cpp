@@ -74,6 +74,9 @@ void TNorvale::Build_Widgets(const QFont &Emphasis_Font, const QFont &Footer_Fon
     Background_Label->setPixmap(
         QIcon(QStringLiteral(":/gui/background.png")).pixmap(QSize(359, 504)));
     Background_Label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Named, so that a screen reader does not announce an unnamed picture.
+    Background_Label->setAccessibleName(
+        QStringLiteral("Drawing of a bridge-type coordinate measuring machine"));
     Outer_Grid->addWidget(Background_Label, 0, 0);
 
     auto *Inner_Grid = new QGridLayout();

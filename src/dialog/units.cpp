@@ -9,6 +9,13 @@ const char *const Imperial_CTE_Text = "uIn/In/\u02DAF";
 const char *const Millimetre_Text = "mm";
 const char *const Inch_Text = "inch";
 
+const char *const Celsius_Words = "degrees Celsius";
+const char *const Fahrenheit_Words = "degrees Fahrenheit";
+const char *const Metric_CTE_Words = "micrometres per metre per degree Celsius";
+const char *const Imperial_CTE_Words = "micro-inches per inch per degree Fahrenheit";
+const char *const Millimetre_Words = "millimetres";
+const char *const Inch_Words = "inches";
+
 double Celsius_To_Fahrenheit(double celsius)
 {
     double value = celsius * 9.0;
