@@ -387,16 +387,17 @@ def case_escape_keeps_entries(ctx):
 
 def case_close_with_unfinished_entry(ctx):
     # Typed but neither Return nor leaving the field: the window manager's
-    # close ends the program cleanly and keeps what was committed.
+    # close ends the program cleanly and first finishes the entry, as leaving
+    # the field would, so what was typed is kept.
     app = ctx.start()
     app.enter("axis_cte", "12.5")
     app.focus("part_temp")
     app.keys("ctrl+a")
     app.type("25")
     app.close_window()
-    check_settings(ctx.home, True, dict(DEFAULT_VALUES, Axis_CTE=12.5))
+    check_settings(ctx.home, True, dict(DEFAULT_VALUES, Axis_CTE=12.5, Part_Temp=25.0))
     again = ctx.start()
-    expect(again.read("axis_cte", "part_temp"), ["12.5", "20.00"], "next start")
+    expect(again.read("axis_cte", "part_temp"), ["12.5", "25.00"], "next start")
     again.close_window()
 
 
