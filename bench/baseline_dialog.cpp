@@ -55,7 +55,8 @@ Baseline_Dialog::Baseline_Dialog(QWidget *parent) : QDialog(parent)
     footer_font.setStyle(QFont::StyleItalic);
     QFont emphasis_font;
     emphasis_font.setStretch(105);
-    emphasis_font.setWeight(57);
+    // Medium: 57 on Qt 5's weight scale, 500 on Qt 6's.
+    emphasis_font.setWeight(QFont::Medium);
 
     setWindowTitle(QString::fromUtf8(Window_Title_Text));
     resize(851, 585);
