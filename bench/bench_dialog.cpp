@@ -6,6 +6,7 @@
 #include "baseline_dialog.h"
 #include "testsupport.h"
 #include "tnorvale.h"
+#include "unitclick.h"
 
 #include <QLineEdit>
 #include <QPixmap>
@@ -60,25 +61,12 @@ void Committed_Edit(benchmark::State &state)
         state.SkipWithError("the results were not rewritten");
 }
 
-// What follows an event in the event loop: the layout requests and the
-// repaint of everything the event changed.
-void Settle()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
-
-// Each window is the active one when its button is clicked, as it is for
-// a user: an active window draws the focus frame around the clicked button.
+// One click's time, the window made active before it.
 double Seconds_To_Click(QWidget *button)
 {
-    if (QApplication::activeWindow() != button->window()) {
-        QApplication::setActiveWindow(button->window());
-        Settle();
-    }
+    Activate_Window_Of(button);
     const auto start = std::chrono::steady_clock::now();
-    QTest::mouseClick(button, Qt::LeftButton);
-    Settle();
+    Click_And_Settle(button);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -112,8 +100,8 @@ void Unit_Switch(benchmark::State &state)
         }
         to_imperial = !to_imperial;
     }
-    if (length->text() != QStringLiteral("1000.000") &&
-        length->text() != QStringLiteral("39.37008"))
+    // The last click went to metric when the next would go to imperial.
+    if (length->text() != (to_imperial ? QStringLiteral("1000.000") : QStringLiteral("39.37008")))
         state.SkipWithError("the fields were not rewritten");
     const auto iterations = static_cast<double>(state.iterations());
     state.counters["dialog_us"] = dialog_seconds * 1e6 / iterations;

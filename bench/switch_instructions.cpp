@@ -1,0 +1,104 @@
+// The instructions of a unit switch, for callgrind to count: in Norvale and
+// in its widget tree in bare Qt setting the same texts, in turn, a round
+// trip of clicks (to imperial, back to metric), each click until the window
+// has been laid out and repainted. Every round trip is a callgrind dump of
+// its own, named "norvale" or "baseline"; the attributes, style and
+// platform are Norvale's for both. Outside valgrind it only switches.
+#include "applicationattributes.h"
+#include "baseline_dialog.h"
+#include "testsupport.h"
+#include "tnorvale.h"
+#include "unitclick.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStyleFactory>
+
+#include <valgrind/callgrind.h>
+
+namespace {
+
+int Refused_Clicks = 0;
+
+// A click that did not check its button switched nothing, and would make
+// the count meaningless.
+void Switch_To(QAbstractButton *button)
+{
+    Click_And_Settle(button);
+    if (!button->isChecked())
+        ++Refused_Clicks;
+}
+
+void Round_Trip(QAbstractButton *imperial, QAbstractButton *metric)
+{
+    Switch_To(imperial);
+    Switch_To(metric);
+}
+
+void Counted_Round_Trip(QAbstractButton *imperial, QAbstractButton *metric, const char *name)
+{
+    Activate_Window_Of(imperial);
+    CALLGRIND_ZERO_STATS;
+    Round_Trip(imperial, metric);
+    CALLGRIND_DUMP_STATS_AT(name);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Test_Process process;
+    Set_Application_Attributes();
+    QApplication application(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
+    // A settings file as a previous run leaves it; neither dialog is closed,
+    // so nothing rewrites it.
+    Write_Settings(process.Home().Settings_Path(), {{"Units_Metric", true},
+                                                    {"Axis_Temp", 20},
+                                                    {"Axis_CTE", 10},
+                                                    {"Part_Temp", 20},
+                                                    {"Part_CTE", 11.5},
+                                                    {"Nominal_Length", 1000}});
+    TNorvale dialog;
+    Baseline_Dialog baseline;
+    baseline.show();
+    if (!Show_Active(dialog) || !QTest::qWaitForWindowExposed(&baseline)) {
+        qWarning("switch_instructions: the dialogs did not show");
+        return 1;
+    }
+    auto *metric = qobject_cast<QAbstractButton *>(Widget_At(dialog, "Metric_Button"));
+    auto *imperial = qobject_cast<QAbstractButton *>(Widget_At(dialog, "Imperial_Button"));
+    const QList<QRadioButton *> baseline_buttons = baseline.findChildren<QRadioButton *>();
+    Settle();
+
+    // The first switch of each lays out the new texts' glyphs once. The
+    // dump after it ends what the other threads (Qt's image conversions)
+    // have counted since the start, so that no count below takes it in.
+    Activate_Window_Of(imperial);
+    Round_Trip(imperial, metric);
+    Activate_Window_Of(baseline_buttons.at(1));
+    Round_Trip(baseline_buttons.at(1), baseline_buttons.at(0));
+    CALLGRIND_DUMP_STATS_AT("warm-up");
+
+    const int rounds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 3;
+    for (int round = 0; round < rounds; ++round) {
+        Counted_Round_Trip(imperial, metric, "norvale");
+        Counted_Round_Trip(baseline_buttons.at(1), baseline_buttons.at(0), "baseline");
+    }
+
+    // The switch did what it is counted for: every click checked its
+    // button, and one more shows the length in inches.
+    Activate_Window_Of(imperial);
+    Switch_To(imperial);
+    const QString inches = Edit_At(dialog, "Nominal_Length_Edit")->text();
+    if (Refused_Clicks > 0) {
+        qWarning("switch_instructions: %d clicks did not check their button", Refused_Clicks);
+        return 1;
+    }
+    if (inches != QStringLiteral("39.37008")) {
+        qWarning("switch_instructions: the length shows %s, not 39.37008", qPrintable(inches));
+        return 1;
+    }
+    return 0;
+}
