@@ -89,59 +89,86 @@ const Fresh_Home &Test_Process::Home() const
     return Process_Home;
 }
 
-namespace {
-
-struct Named_Cell
+const std::vector<Layout_Item> &Dialog_Layout()
 {
-    const char *Name;
-    Cell Where;
-};
-
-// The dialog's layout: the picture, the form in the middle, the footer.
-const Named_Cell Cells[] = {
-    {"Background_Label", {false, 0, 0}},
-    {"Units_Caption", {true, 0, 0}},
-    {"Metric_Button", {true, 0, 1}},
-    {"Imperial_Button", {true, 1, 1}},
-    {"Units_Separator", {true, 2, 0}},
-    {"Axis_Temp_Caption", {true, 3, 0}},
-    {"Axis_Temp_Edit", {true, 3, 1}},
-    {"Axis_Temp_Units", {true, 3, 2}},
-    {"Axis_CTE_Caption", {true, 4, 0}},
-    {"Axis_CTE_Edit", {true, 4, 1}},
-    {"Axis_CTE_Units", {true, 4, 2}},
-    {"Part_Temp_Caption", {true, 5, 0}},
-    {"Part_Temp_Edit", {true, 5, 1}},
-    {"Part_Temp_Units", {true, 5, 2}},
-    {"Part_CTE_Caption", {true, 6, 0}},
-    {"Part_CTE_Edit", {true, 6, 1}},
-    {"Part_CTE_Units", {true, 6, 2}},
-    {"Inputs_Separator", {true, 7, 0}},
-    {"Nominal_Length_Caption", {true, 8, 0}},
-    {"Nominal_Length_Edit", {true, 8, 1}},
-    {"Nominal_Length_Units", {true, 8, 2}},
-    {"Correction_Caption", {true, 9, 0}},
-    {"Correction_Edit", {true, 9, 1}},
-    {"Correction_Units", {true, 9, 2}},
-    {"Expected_Length_Caption", {true, 10, 0}},
-    {"Expected_Length_Edit", {true, 10, 1}},
-    {"Expected_Length_Units", {true, 10, 2}},
-    {"Results_Separator", {true, 11, 0}},
-    {"Upper_Info_Spacer", {true, 12, 0}},
-    {"Information_Label", {true, 13, 0}},
-    {"Lower_Info_Spacer", {true, 14, 0}},
-    {"Inner_Grid", {false, 0, 1}},
-    {"Right_Spacer", {false, 0, 2}},
-    {"Footer_Label", {false, 1, 0}},
-};
-
-} // namespace
+    using F = Font_Kind;
+    static const std::vector<Layout_Item> table = {
+        {"Background_Label", {false, 0, 0}, "QLabel", 1, 1, F::Default, ""},
+        {"Units_Caption", {true, 0, 0}, "QLabel", 1, 1, F::Default, "Units:"},
+        {"Metric_Button", {true, 0, 1}, "QRadioButton", 1, 1, F::Default, "Metric"},
+        {"Imperial_Button", {true, 1, 1}, "QRadioButton", 1, 1, F::Default, "Imperial"},
+        {"Units_Separator", {true, 2, 0}, "QFrame", 1, 3, F::None, nullptr},
+        {"Axis_Temp_Caption", {true, 3, 0}, "QLabel", 1, 1, F::Default, "Axis Temperature:"},
+        {"Axis_Temp_Edit", {true, 3, 1}, "QLineEdit", 1, 1, F::Default, nullptr},
+        {"Axis_Temp_Units", {true, 3, 2}, "QLabel", 1, 1, F::Default, nullptr},
+        {"Axis_CTE_Caption",
+         {true, 4, 0},
+         "QLabel",
+         1,
+         1,
+         F::Default,
+         "Axis Expansion Coefficient"},
+        {"Axis_CTE_Edit", {true, 4, 1}, "QLineEdit", 1, 1, F::Default, nullptr},
+        {"Axis_CTE_Units", {true, 4, 2}, "QLabel", 1, 1, F::Default, nullptr},
+        {"Part_Temp_Caption", {true, 5, 0}, "QLabel", 1, 1, F::Default, "Part Temperature:"},
+        {"Part_Temp_Edit", {true, 5, 1}, "QLineEdit", 1, 1, F::Default, nullptr},
+        {"Part_Temp_Units", {true, 5, 2}, "QLabel", 1, 1, F::Default, nullptr},
+        {"Part_CTE_Caption",
+         {true, 6, 0},
+         "QLabel",
+         1,
+         1,
+         F::Default,
+         "Part Expansion Coefficient:"},
+        {"Part_CTE_Edit", {true, 6, 1}, "QLineEdit", 1, 1, F::Default, nullptr},
+        {"Part_CTE_Units", {true, 6, 2}, "QLabel", 1, 1, F::Default, nullptr},
+        {"Inputs_Separator", {true, 7, 0}, "QFrame", 1, 3, F::None, nullptr},
+        {"Nominal_Length_Caption",
+         {true, 8, 0},
+         "QLabel",
+         1,
+         1,
+         F::Emphasis,
+         "Nominal Measurement Length:"},
+        {"Nominal_Length_Edit", {true, 8, 1}, "QLineEdit", 1, 1, F::Emphasis, nullptr},
+        {"Nominal_Length_Units", {true, 8, 2}, "QLabel", 1, 1, F::Emphasis, nullptr},
+        {"Correction_Caption", {true, 9, 0}, "QLabel", 1, 1, F::Emphasis, "Correction:"},
+        {"Correction_Edit", {true, 9, 1}, "QLineEdit", 1, 1, F::Emphasis, nullptr},
+        {"Correction_Units", {true, 9, 2}, "QLabel", 1, 1, F::Emphasis, nullptr},
+        {"Expected_Length_Caption",
+         {true, 10, 0},
+         "QLabel",
+         1,
+         1,
+         F::Emphasis,
+         "Expected Measurement Length:"},
+        {"Expected_Length_Edit", {true, 10, 1}, "QLineEdit", 1, 1, F::Emphasis, nullptr},
+        {"Expected_Length_Units", {true, 10, 2}, "QLabel", 1, 1, F::Emphasis, nullptr},
+        {"Results_Separator", {true, 11, 0}, "QFrame", 1, 3, F::None, nullptr},
+        {"Upper_Info_Spacer", {true, 12, 0}, "spacer Minimum Expanding", 1, 3, F::None, nullptr},
+        {"Information_Label",
+         {true, 13, 0},
+         "QLabel",
+         1,
+         3,
+         F::Default,
+         "<html><head/><body><p><span style=\" font-weight:600;\">Information:</span>  This "
+         "utility calculates the expected measurement length from a nominal length knowing the "
+         "temperature of the CMM axis and part and the expansion coefficient of the CMM axis "
+         "and part.</p></body></html>"},
+        {"Lower_Info_Spacer", {true, 14, 0}, "spacer Minimum Expanding", 1, 3, F::None, nullptr},
+        {"Inner_Grid", {false, 0, 1}, "QGridLayout", 1, 1, F::None, nullptr},
+        {"Right_Spacer", {false, 0, 2}, "spacer Expanding Minimum", 1, 1, F::None, nullptr},
+        {"Footer_Label", {false, 1, 0}, "QLabel", 1, 3, F::Footer, nullptr},
+    };
+    return table;
+}
 
 Cell Cell_Of(const char *name)
 {
-    for (const Named_Cell &cell : Cells) {
-        if (std::strcmp(cell.Name, name) == 0)
-            return cell.Where;
+    for (const Layout_Item &item : Dialog_Layout()) {
+        if (std::strcmp(item.Name, name) == 0)
+            return item.Where;
     }
     qFatal("no dialog item is named %s", name);
     return {};

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLayoutItem;
 class QLineEdit;
@@ -109,6 +110,31 @@ struct Cell
     int Row;
     int Column;
 };
+
+// The font an item shows: none of its own (spacers, lines, the inner grid),
+// the application's, the emphasised one of the length and the results, or
+// the footer's.
+enum class Font_Kind { None, Default, Emphasis, Footer };
+
+// One item of the dialog's layout: its name, its cell, what it is (a
+// widget's class, "spacer <horizontal policy> <vertical policy>" or
+// "QGridLayout"), its spans, its font and its fixed text (null where the
+// unit display writes the text later, or it is checked elsewhere).
+struct Layout_Item
+{
+    const char *Name;
+    Cell Where;
+    const char *Type;
+    int Row_Span;
+    int Column_Span;
+    Font_Kind Font;
+    const char *Text;
+};
+
+// The dialog's layout, the picture, the form in the middle and the footer,
+// item by item: the one table the tests find the items by and check the
+// layout against.
+const std::vector<Layout_Item> &Dialog_Layout();
 Cell Cell_Of(const char *name);
 QLayoutItem *Item_At(const TNorvale &dialog, const char *name);
 QWidget *Widget_At(const TNorvale &dialog, const char *name);

@@ -16,19 +16,11 @@
 
 namespace {
 
-enum Font_Kind { No_Font, Default_Font, Emphasis, Footer };
-
 QGridLayout *Grid_Of(const TNorvale &dialog, bool inner)
 {
     auto *outer = qobject_cast<QGridLayout *>(dialog.layout());
     return inner ? qobject_cast<QGridLayout *>(outer->itemAtPosition(0, 1)->layout()) : outer;
 }
-
-const char *const Information_Text =
-    "<html><head/><body><p><span style=\" font-weight:600;\">Information:</span>  This utility "
-    "calculates the expected measurement length from a nominal length knowing the temperature of "
-    "the CMM axis and part and the expansion coefficient of the CMM axis and "
-    "part.</p></body></html>";
 
 } // namespace
 
@@ -60,46 +52,13 @@ void Test_Layout::Layout_Table_data()
     QTest::addColumn<int>("font");
     QTest::addColumn<QString>("text");
 
-    const QString none; // text written later, by the unit display
-    auto row = [](const char *name, const char *type, int row_span, int column_span, Font_Kind font,
-                  const QString &text) {
-        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(type) << row_span
-                            << column_span << int(font) << text;
-    };
-    row("Background_Label", "QLabel", 1, 1, Default_Font, QString(""));
-    row("Units_Caption", "QLabel", 1, 1, Default_Font, "Units:");
-    row("Metric_Button", "QRadioButton", 1, 1, Default_Font, "Metric");
-    row("Imperial_Button", "QRadioButton", 1, 1, Default_Font, "Imperial");
-    row("Units_Separator", "QFrame", 1, 3, No_Font, none);
-    row("Axis_Temp_Caption", "QLabel", 1, 1, Default_Font, "Axis Temperature:");
-    row("Axis_Temp_Edit", "QLineEdit", 1, 1, Default_Font, none);
-    row("Axis_Temp_Units", "QLabel", 1, 1, Default_Font, none);
-    row("Axis_CTE_Caption", "QLabel", 1, 1, Default_Font, "Axis Expansion Coefficient");
-    row("Axis_CTE_Edit", "QLineEdit", 1, 1, Default_Font, none);
-    row("Axis_CTE_Units", "QLabel", 1, 1, Default_Font, none);
-    row("Part_Temp_Caption", "QLabel", 1, 1, Default_Font, "Part Temperature:");
-    row("Part_Temp_Edit", "QLineEdit", 1, 1, Default_Font, none);
-    row("Part_Temp_Units", "QLabel", 1, 1, Default_Font, none);
-    row("Part_CTE_Caption", "QLabel", 1, 1, Default_Font, "Part Expansion Coefficient:");
-    row("Part_CTE_Edit", "QLineEdit", 1, 1, Default_Font, none);
-    row("Part_CTE_Units", "QLabel", 1, 1, Default_Font, none);
-    row("Inputs_Separator", "QFrame", 1, 3, No_Font, none);
-    row("Nominal_Length_Caption", "QLabel", 1, 1, Emphasis, "Nominal Measurement Length:");
-    row("Nominal_Length_Edit", "QLineEdit", 1, 1, Emphasis, none);
-    row("Nominal_Length_Units", "QLabel", 1, 1, Emphasis, none);
-    row("Correction_Caption", "QLabel", 1, 1, Emphasis, "Correction:");
-    row("Correction_Edit", "QLineEdit", 1, 1, Emphasis, none);
-    row("Correction_Units", "QLabel", 1, 1, Emphasis, none);
-    row("Expected_Length_Caption", "QLabel", 1, 1, Emphasis, "Expected Measurement Length:");
-    row("Expected_Length_Edit", "QLineEdit", 1, 1, Emphasis, none);
-    row("Expected_Length_Units", "QLabel", 1, 1, Emphasis, none);
-    row("Results_Separator", "QFrame", 1, 3, No_Font, none);
-    row("Upper_Info_Spacer", "spacer Minimum Expanding", 1, 3, No_Font, none);
-    row("Information_Label", "QLabel", 1, 3, Default_Font, QString::fromLatin1(Information_Text));
-    row("Lower_Info_Spacer", "spacer Minimum Expanding", 1, 3, No_Font, none);
-    row("Inner_Grid", "QGridLayout", 1, 1, No_Font, none);
-    row("Right_Spacer", "spacer Expanding Minimum", 1, 1, No_Font, none);
-    row("Footer_Label", "QLabel", 1, 3, Footer, QString());
+    // A null text is written later, by the unit display, or checked
+    // elsewhere.
+    for (const Layout_Item &item : Dialog_Layout()) {
+        QTest::newRow(item.Name) << QString::fromLatin1(item.Name) << QString::fromLatin1(item.Type)
+                                 << item.Row_Span << item.Column_Span << static_cast<int>(item.Font)
+                                 << (item.Text ? QString::fromLatin1(item.Text) : QString());
+    }
 }
 
 void Test_Layout::Layout_Table()
@@ -152,24 +111,24 @@ void Test_Layout::Layout_Table()
     QCOMPARE(widget->parentWidget(), &dialog);
     QVERIFY(widget->objectName().isEmpty());
 
-    switch (Font_Kind(font)) {
-    case Emphasis:
+    switch (static_cast<Font_Kind>(font)) {
+    case Font_Kind::Emphasis:
         QCOMPARE(widget->font().stretch(), 105);
         // Medium: 57 on Qt 5's weight scale (the reference), 500 on Qt 6's.
         QCOMPARE(static_cast<int>(widget->font().weight()), static_cast<int>(QFont::Medium));
         QCOMPARE(widget->font().pointSize(), QApplication::font().pointSize());
         QVERIFY(!widget->font().italic());
         break;
-    case Footer:
+    case Font_Kind::Footer:
         QCOMPARE(widget->font().pointSize(), 8);
         QVERIFY(widget->font().italic());
         QCOMPARE(static_cast<int>(widget->font().weight()),
                  static_cast<int>(QApplication::font().weight()));
         break;
-    case Default_Font:
+    case Font_Kind::Default:
         QCOMPARE(widget->font(), QApplication::font());
         break;
-    case No_Font:
+    case Font_Kind::None:
         break;
     }
 

@@ -10,19 +10,6 @@
 #include <QPointer>
 #include <QValidator>
 
-namespace {
-
-// Every item the layout table names, as a widget or layout.
-const char *const Layout_Items[] = {
-    "Background_Label",     "Units_Caption",       "Metric_Button",         "Imperial_Button",
-    "Units_Separator",      "Axis_Temp_Edit",      "Axis_CTE_Edit",         "Part_Temp_Edit",
-    "Part_CTE_Edit",        "Nominal_Length_Edit", "Correction_Edit",       "Expected_Length_Edit",
-    "Axis_Temp_Units",      "Axis_CTE_Units",      "Part_Temp_Units",       "Part_CTE_Units",
-    "Nominal_Length_Units", "Correction_Units",    "Expected_Length_Units", "Results_Separator",
-    "Information_Label",    "Footer_Label"};
-
-} // namespace
-
 // Qt's hook for signal and slot tracing (QtCore's, as Qt Test's signal
 // dumper uses it): called on every slot reached through a signal.
 struct QSignalSpyCallbackSet
@@ -78,9 +65,12 @@ void Test_Lifecycle::Deleting_Removes_Everything()
     // children: an object with another owner, or none, would outlive it.
     auto *dialog = new TNorvale;
     QList<QPointer<QObject>> owned;
-    for (const char *name : Layout_Items) {
-        QLayoutItem *item = Item_At(*dialog, name);
-        QVERIFY2(item, name);
+    // Every widget and layout of the layout table; spacers are no objects.
+    for (const Layout_Item &entry : Dialog_Layout()) {
+        QLayoutItem *item = Item_At(*dialog, entry.Name);
+        QVERIFY2(item, entry.Name);
+        if (item->spacerItem())
+            continue;
         owned << (item->widget() ? static_cast<QObject *>(item->widget())
                                  : static_cast<QObject *>(item->layout()));
     }
