@@ -23,7 +23,10 @@ only matters under one of them.
     mutants.py --jobs 4 [--only src/dialog/units.cpp] [--limit N]
 
 Survivors listed in tests/mutants-equivalent.txt, with the reason they can
-change nothing observable, are reported as equivalent.
+change nothing observable, are reported as equivalent. An entry names its
+mutant by file, change and the text around it (the "in:" line the report
+gives each survivor), not by line and column, so that it holds when lines
+move; an entry whose text is gone is reported as stale on a whole run.
 """
 import argparse
 import concurrent.futures
@@ -94,14 +97,33 @@ SETTINGS = [
 ]
 
 
+def context_of(text, start, end):
+    """The whole lines the change touches, blanks collapsed, the changed text
+    between [[ and ]]: where a mutant is, in words that stay true when lines
+    move."""
+    line_start = text.rfind("\n", 0, start) + 1
+    line_end = text.find("\n", end)
+    if line_end < 0:
+        line_end = len(text)
+    return " ".join((text[line_start:start] + "[[" + text[start:end] + "]]" +
+                     text[end:line_end]).split())
+
+
 class Mutant:
-    def __init__(self, path, line, column, start, end, replacement, what):
+    def __init__(self, path, line, column, start, end, replacement, what, context):
         self.path, self.line, self.column = path, line, column
         self.start, self.end, self.replacement, self.what = start, end, replacement, what
+        self.context = context
 
     @property
     def key(self):
         return f"{self.path}:{self.line}:{self.column}: {self.what}"
+
+    @property
+    def identity(self):
+        """What tests/mutants-equivalent.txt names a mutant by: its file, its
+        change and the text around it, not its line and column."""
+        return (self.path, self.what, self.context)
 
     def apply(self, text):
         return text[:self.start] + self.replacement + text[self.end:]
@@ -154,9 +176,10 @@ def source_mutants(worker, relative):
         original = data[start:end].decode("utf-8")
         if original == replacement:
             return
-        found.append(Mutant(relative, extent.start.line, extent.start.column,
-                            len(data[:start].decode("utf-8")), len(data[:end].decode("utf-8")),
-                            replacement, what.format(original=original, replacement=replacement)))
+        first, last = len(data[:start].decode("utf-8")), len(data[:end].decode("utf-8"))
+        found.append(Mutant(relative, extent.start.line, extent.start.column, first, last,
+                            replacement, what.format(original=original, replacement=replacement),
+                            context_of(text, first, last)))
 
     for token in unit.get_tokens(extent=unit.cursor.extent):
         if token.location.file is None or os.path.realpath(token.location.file.name) != path:
@@ -205,7 +228,8 @@ def setting_mutants():
         if start < 0:
             continue
         line = text.count("\n", 0, start) + 1
-        found.append(Mutant(relative, line, 1, start, start + len(original), replacement, what))
+        found.append(Mutant(relative, line, 1, start, start + len(original), replacement, what,
+                            context_of(text, start, start + len(original))))
     return found
 
 
@@ -278,15 +302,33 @@ def diff(mutant):
 
 
 def equivalents():
+    """The mutants tests/mutants-equivalent.txt lists, each by its identity,
+    with the reason it can change nothing a user sees. An entry is three
+    lines, then a blank one:
+        <file>: <change>
+          in: <the lines it touches, the changed text between [[ and ]]>
+          why: <the reason>"""
     listed = {}
     path = os.path.join(ROOT, "tests", "mutants-equivalent.txt")
-    if os.path.exists(path):
-        with open(path, encoding="utf-8") as file:
-            for line in file:
-                line = line.rstrip("\n")
-                if line and not line.startswith("#") and " -- " in line:
-                    key, reason = line.split(" -- ", 1)
-                    listed[key.strip()] = reason.strip()
+    if not os.path.exists(path):
+        return listed
+    with open(path, encoding="utf-8") as file:
+        lines = [line.rstrip("\n") for line in file if not line.startswith("#")]
+    entry = []
+    for line in lines + [""]:
+        if line.strip():
+            entry.append(line)
+            continue
+        if not entry:
+            continue
+        if (len(entry) != 3 or ": " not in entry[0] or not entry[1].strip().startswith("in: ")
+                or not entry[2].strip().startswith("why: ")):
+            sys.exit("mutants: an entry of tests/mutants-equivalent.txt is not "
+                     "'<file>: <change>', '  in: ...', '  why: ...':\n  " + "\n  ".join(entry))
+        file_name, change = entry[0].split(": ", 1)
+        context = " ".join(entry[1].strip()[len("in: "):].split())
+        listed[(file_name.strip(), change.strip(), context)] = entry[2].strip()[len("why: "):]
+        entry = []
     return listed
 
 
@@ -333,7 +375,7 @@ def main():
     print(f"mutants: {len(mutants)} mutants in {len(sources)} files", flush=True)
     if args.list:
         for mutant in mutants:
-            print(mutant.key)
+            print(f"{mutant.key}\n    in: {mutant.context}")
         return 0
 
     results = {}
@@ -361,11 +403,20 @@ def main():
     lines = []
     for mutant in mutants:
         verdict = results[mutant.key]
-        if verdict == "survived" and mutant.key in listed:
+        if verdict == "survived" and mutant.identity in listed:
             verdict = "equivalent"
         tally[verdict] += 1
         if verdict == "survived":
-            lines += [f"### {mutant.key}", "", "```diff", diff(mutant).rstrip(), "```", ""]
+            lines += [f"### {mutant.key}", "", f"    in: {mutant.context}", "", "```diff",
+                      diff(mutant).rstrip(), "```", ""]
+    # On a whole run, an entry that names no mutant is stale: its place was
+    # rewritten, and whether the new code's mutant is equivalent is judged
+    # afresh.
+    stale = []
+    if not (args.only or args.limit or args.again):
+        found = {mutant.identity for mutant in mutants}
+        stale = [f"- {name}: {change}, in: {context}"
+                 for name, change, context in listed if (name, change, context) not in found]
     minutes = (time.monotonic() - started) / 60
     summary = (f"{len(mutants)} mutants: {tally['killed']} killed, {tally['survived']} survived, "
                f"{tally['equivalent']} equivalent (tests/mutants-equivalent.txt), "
@@ -375,7 +426,12 @@ def main():
     report = os.path.join(args.out, "report.md")
     with open(report, "w", encoding="utf-8") as file:
         file.write("# Mutation analysis\n\n" + summary + "\n\n## Survivors\n\n" + "\n".join(lines))
+        if stale:
+            file.write("\n## Entries of tests/mutants-equivalent.txt that name no mutant\n\n" +
+                       "\n".join(stale) + "\n")
     print(f"mutants: {summary}\nmutants: report in {report}")
+    for entry in stale:
+        print(f"mutants: stale entry of tests/mutants-equivalent.txt: {entry[2:]}")
     return 1 if tally["survived"] else 0
 
 
