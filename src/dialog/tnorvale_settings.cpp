@@ -50,6 +50,7 @@ void TNorvale::Load_Settings()
 void TNorvale::Check_Loaded_Values()
 {
     // Temperatures and coefficients alike are held to the temperature range.
+    // Deliberate, not the coefficients' own 0 to 99.9: kept for the files users already have.
     const double bottom = Axis_Temp_Validator->bottom();
     const double top = Axis_Temp_Validator->top();
     if (Outside(Axis_Temp_Value, bottom, top))
@@ -58,8 +59,10 @@ void TNorvale::Check_Loaded_Values()
         Axis_CTE_Value = 10.0;
     if (Outside(Part_Temp_Value, bottom, top))
         Part_Temp_Value = 20.0;
+    // 10, not the 11.5 of an absent key: deliberate, kept for the files users already have.
     if (Outside(Part_CTE_Value, bottom, top))
         Part_CTE_Value = 10.0;
+    // No lower bound for the length: deliberate, kept for the files users already have.
     if (Outside(Nominal_Length_Value, -INFINITY, 99999.999))
         Nominal_Length_Value = 1000.0;
 }

@@ -96,6 +96,7 @@ void TNorvale::Build_Widgets(const QFont &Emphasis_Font, const QFont &Footer_Fon
     Axis_Temp_Units = Make_Label(this);
     Inner_Grid->addWidget(Axis_Temp_Units, 3, 2);
 
+    // Without the colon the other captions have: deliberate, the window as its users know it.
     auto *Axis_CTE_Caption = Make_Label(this, "Axis Expansion Coefficient");
     Inner_Grid->addWidget(Axis_CTE_Caption, 4, 0);
     Axis_CTE_Edit = Make_Edit(this, Axis_CTE_Caption);
