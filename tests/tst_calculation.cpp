@@ -209,33 +209,34 @@ void Test_Calculation::Entries_Stored_As_Metric_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<double>("stored");
 
-    QTest::newRow("metric temperature") << true << "Part_Temp_Edit"
-                                        << "18.50"
-                                        << "Part_Temp" << 18.5;
-    QTest::newRow("metric length") << true << "Nominal_Length_Edit"
-                                   << "1200.000"
-                                   << "Nominal_Length" << 1200.0;
-    QTest::newRow("axis 70 F") << false << "Axis_Temp_Edit"
-                               << "70.00"
-                               << "Axis_Temp" << 190.0 / 9.0;
-    QTest::newRow("part 74.5 F") << false << "Part_Temp_Edit"
-                                 << "74.50"
-                                 << "Part_Temp" << 212.5 / 9.0;
-    QTest::newRow("axis CTE 5.6") << false << "Axis_CTE_Edit"
-                                  << "5.6"
-                                  << "Axis_CTE" << 10.08;
-    QTest::newRow("part CTE 6.4") << false << "Part_CTE_Edit"
-                                  << "6.4"
-                                  << "Part_CTE" << 11.52;
-    QTest::newRow("length 40 in") << false << "Nominal_Length_Edit"
-                                  << "40.00000"
-                                  << "Nominal_Length" << 1016.0;
-    QTest::newRow("length 39.37008 in") << false << "Nominal_Length_Edit"
-                                        << "39.37008"
-                                        << "Nominal_Length" << 1000.000032;
-    QTest::newRow("length 3937.00783 in") << false << "Nominal_Length_Edit"
-                                          << "3937.00783"
-                                          << "Nominal_Length" << 3937.00783 * 25.4;
+    QTest::newRow("metric temperature kept as typed") << true << "Part_Temp_Edit"
+                                                      << "18.50"
+                                                      << "Part_Temp" << 18.5;
+    QTest::newRow("metric length kept as typed") << true << "Nominal_Length_Edit"
+                                                 << "1200.000"
+                                                 << "Nominal_Length" << 1200.0;
+    QTest::newRow("axis 70 F kept as 190/9 C") << false << "Axis_Temp_Edit"
+                                               << "70.00"
+                                               << "Axis_Temp" << 190.0 / 9.0;
+    QTest::newRow("part 74.5 F kept as 212.5/9 C") << false << "Part_Temp_Edit"
+                                                   << "74.50"
+                                                   << "Part_Temp" << 212.5 / 9.0;
+    QTest::newRow("axis CTE 5.6 per F kept as 10.08 per C") << false << "Axis_CTE_Edit"
+                                                            << "5.6"
+                                                            << "Axis_CTE" << 10.08;
+    QTest::newRow("part CTE 6.4 per F kept as 11.52 per C") << false << "Part_CTE_Edit"
+                                                            << "6.4"
+                                                            << "Part_CTE" << 11.52;
+    QTest::newRow("length 40 in kept as 1016 mm") << false << "Nominal_Length_Edit"
+                                                  << "40.00000"
+                                                  << "Nominal_Length" << 1016.0;
+    QTest::newRow("length 39.37008 in kept as 1000.000032 mm, not 1000")
+        << false << "Nominal_Length_Edit"
+        << "39.37008"
+        << "Nominal_Length" << 1000.000032;
+    QTest::newRow("largest length in inches kept in mm") << false << "Nominal_Length_Edit"
+                                                         << "3937.00783"
+                                                         << "Nominal_Length" << 3937.00783 * 25.4;
 }
 
 void Test_Calculation::Entries_Stored_As_Metric()

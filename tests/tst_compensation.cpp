@@ -66,10 +66,12 @@ void Test_Compensation::Compensate_Exact_data()
         << 0.0 << 10.0 << 0.0 << 11.5 << 1000.0 << 20.0 << -0.03 << 999.97;
     // Rows where merging the steps into other forms changes the last bit
     // (values computed independently, one IEEE operation at a time).
-    QTest::newRow("order matters 1") << 68.0 << 4.2 << 65.5 << 2.2 << 90.0 << 68.0
-                                     << -0x1.0385c67dfe32bp-11 << 0x1.67ff7e3d1cc10p+6;
-    QTest::newRow("order matters 2") << 72.0 << 29.4 << 71.5 << 19.7 << 100.0 << 68.0
-                                     << -0x1.3ed527e521576p-8 << 0x1.8ffb04ab606b8p+6;
+    QTest::newRow("last bit, as when the terms were merged")
+        << 68.0 << 4.2 << 65.5 << 2.2 << 90.0 << 68.0 << -0x1.0385c67dfe32bp-11
+        << 0x1.67ff7e3d1cc10p+6;
+    QTest::newRow("last bit, as with one division")
+        << 72.0 << 29.4 << 71.5 << 19.7 << 100.0 << 68.0 << -0x1.3ed527e521576p-8
+        << 0x1.8ffb04ab606b8p+6;
 }
 
 void Test_Compensation::Compensate_Exact()

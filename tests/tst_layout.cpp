@@ -248,9 +248,9 @@ void Test_Layout::Radio_Buttons_Exclusive()
 void Test_Layout::Taller_data()
 {
     QTest::addColumn<int>("height");
-    QTest::newRow("585") << 585;
-    QTest::newRow("800") << 800;
-    QTest::newRow("1200") << 1200;
+    QTest::newRow("start height, 585") << 585;
+    QTest::newRow("taller, 800") << 800;
+    QTest::newRow("twice as tall, 1200") << 1200;
 }
 
 void Test_Layout::Taller()

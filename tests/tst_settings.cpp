@@ -151,15 +151,16 @@ void Test_Settings::Unit_Choice_Loaded_data()
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<bool>("metric");
 
-    QTest::newRow("absent") << QByteArray() << true;
-    QTest::newRow("empty") << QByteArray("Units_Metric=\n") << false;
-    QTest::newRow("0") << QByteArray("Units_Metric=0\n") << false;
-    QTest::newRow("false") << QByteArray("Units_Metric=false\n") << false;
-    QTest::newRow("FALSE") << QByteArray("Units_Metric=FALSE\n") << false;
-    QTest::newRow("FaLsE") << QByteArray("Units_Metric=FaLsE\n") << false;
-    QTest::newRow("no") << QByteArray("Units_Metric=no\n") << true;
-    QTest::newRow("1") << QByteArray("Units_Metric=1\n") << true;
-    QTest::newRow("true") << QByteArray("Units_Metric=true\n") << true;
+    QTest::newRow("absent: metric") << QByteArray() << true;
+    QTest::newRow("empty: imperial") << QByteArray("Units_Metric=\n") << false;
+    QTest::newRow("0: imperial") << QByteArray("Units_Metric=0\n") << false;
+    QTest::newRow("false: imperial") << QByteArray("Units_Metric=false\n") << false;
+    QTest::newRow("FALSE: imperial, in any case") << QByteArray("Units_Metric=FALSE\n") << false;
+    QTest::newRow("FaLsE: imperial, in any case") << QByteArray("Units_Metric=FaLsE\n") << false;
+    QTest::newRow("no: metric, only false and 0 are false")
+        << QByteArray("Units_Metric=no\n") << true;
+    QTest::newRow("1: metric") << QByteArray("Units_Metric=1\n") << true;
+    QTest::newRow("true: metric") << QByteArray("Units_Metric=true\n") << true;
 }
 
 void Test_Settings::Unit_Choice_Loaded()
