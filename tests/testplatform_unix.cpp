@@ -4,6 +4,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
+#include <QThread>
+
+#include <pwd.h>
+#include <sys/wait.h>
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -57,4 +62,60 @@ bool Make_Fifo(const QString &path)
 bool Make_Null_Device(const QString &path)
 {
     return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+}
+
+namespace {
+
+pid_t Holder = -1;
+
+} // namespace
+
+bool Leave_Lock_Of_Ended_Process(const QString &lock_path)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        QLockFile lock(lock_path);
+        // Ends without unlocking, as a killed process does.
+        ::_exit(lock.tryLock(0) ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0 && QFile::exists(lock_path);
+}
+
+bool Hold_Lock(const QString &lock_path, int milliseconds)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return false;
+    Holder = ::fork();
+    if (Holder == 0) {
+        ::close(ready[0]);
+        QLockFile lock(lock_path);
+        const char taken = lock.tryLock(0) ? 1 : 0;
+        const ssize_t written = ::write(ready[1], &taken, 1);
+        static_cast<void>(written);
+        QThread::msleep(static_cast<unsigned long>(milliseconds));
+        lock.unlock();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char taken = 0;
+    const bool held = Holder > 0 && ::read(ready[0], &taken, 1) == 1 && taken == 1;
+    ::close(ready[0]);
+    return held;
+}
+
+void Wait_For_Holder()
+{
+    int status = 0;
+    if (Holder > 0)
+        ::waitpid(Holder, &status, 0);
+    Holder = -1;
+}
+
+QString Account_Home()
+{
+    const passwd *account = ::getpwuid(::getuid());
+    return account && account->pw_dir ? QFile::decodeName(account->pw_dir) : QString();
 }

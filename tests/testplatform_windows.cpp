@@ -69,3 +69,20 @@ bool Make_Null_Device(const QString &)
 {
     return false;
 }
+
+bool Leave_Lock_Of_Ended_Process(const QString &)
+{
+    return false;
+}
+
+bool Hold_Lock(const QString &, int)
+{
+    return false;
+}
+
+void Wait_For_Holder() {}
+
+QString Account_Home()
+{
+    return QString();
+}

@@ -54,6 +54,18 @@ bool Make_Fifo(const QString &path);
 // A character device like /dev/null, where the user may make one.
 bool Make_Null_Device(const QString &path);
 
+// Lock files as other Norvale processes leave them (Unix; elsewhere false):
+// one whose process has ended without unlocking (a crash, kill -9), and one
+// a live process holds for the given time from now. Wait_For_Holder waits
+// for that process to end.
+bool Leave_Lock_Of_Ended_Process(const QString &lock_path);
+bool Hold_Lock(const QString &lock_path, int milliseconds);
+void Wait_For_Holder();
+
+// The home folder of this process's account in the password database
+// (Unix; elsewhere empty).
+QString Account_Home();
+
 // Answers every message box that comes up, as a person would (Return on
 // its default button), and keeps what each said. Without it a box shown at
 // close would wait for ever.

@@ -14,6 +14,36 @@ namespace {
 
 const QStringList Defaults{"20.00", "10.0", "20.00", "11.5", "1000.000"};
 
+QByteArray Contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Gives the file the modification time it would have had that many seconds
+// ago.
+bool Date_Back(const QString &path, int seconds)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) &&
+           file.setFileTime(QDateTime::currentDateTime().addSecs(-seconds),
+                            QFileDevice::FileModificationTime);
+}
+
+// The file's bytes in UTF-16 with a byte-order mark, as Windows PowerShell
+// writes a text file.
+QByteArray As_Utf16(const QByteArray &text, bool little_endian)
+{
+    QByteArray bytes = little_endian ? QByteArray("\xff\xfe") : QByteArray("\xfe\xff");
+    for (const QChar unit : QString::fromUtf8(text)) {
+        const char low = static_cast<char>(unit.unicode() & 0xff);
+        const char high = static_cast<char>(unit.unicode() >> 8);
+        bytes += little_endian ? low : high;
+        bytes += little_endian ? high : low;
+    }
+    return bytes;
+}
+
 } // namespace
 
 class Test_Settings : public Fresh_Home_Test
@@ -44,6 +74,16 @@ private slots:
     void Bad_Files();
     void Refused_By_Permissions_data();
     void Refused_By_Permissions();
+    void Committed_Saved_Soon_data();
+    void Committed_Saved_Soon();
+    void Nothing_New_Writes_Nothing();
+    void Lock_Left_Behind_data();
+    void Lock_Left_Behind();
+    void Leftovers_Removed();
+    void Utf16_File_data();
+    void Utf16_File();
+    void Home_From_Account_data();
+    void Home_From_Account();
 };
 
 void Test_Settings::First_Start()
@@ -581,6 +621,241 @@ void Test_Settings::Refused_By_Permissions()
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), old);
     }
+}
+
+void Test_Settings::Committed_Saved_Soon_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<bool>("leave_with_tab");
+
+    QTest::newRow("Return in the part temperature") << "Part_Temp_Edit"
+                                                    << "25.5"
+                                                    << "Part_Temp"
+                                                    << "25.5" << false;
+    QTest::newRow("Tab out of the length") << "Nominal_Length_Edit"
+                                           << "750"
+                                           << "Nominal_Length"
+                                           << "750" << true;
+    QTest::newRow("unit switch") << "Imperial_Button" << QString() << "Units_Metric"
+                                 << "false" << false;
+}
+
+void Test_Settings::Committed_Saved_Soon()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, entry);
+    QFETCH(QString, key);
+    QFETCH(QString, saved);
+    QFETCH(bool, leave_with_tab);
+
+    // Without a close: a crash or kill a moment after the commit keeps it.
+    const QString path = Home->Settings_Path();
+    Write_File(path, "[General]\nAxis_Temp=21\n\n[Other]\nKey=value\n");
+    auto *dialog = new TNorvale;
+    QVERIFY(Show_Active(*dialog));
+    if (entry.isEmpty()) {
+        Click(Widget_At(*dialog, qPrintable(field)));
+    } else if (leave_with_tab) {
+        Type_Without_Commit(Edit_At(*dialog, qPrintable(field)), entry);
+        QTest::keyClick(Edit_At(*dialog, qPrintable(field)), Qt::Key_Tab);
+    } else {
+        Type_Into(Edit_At(*dialog, qPrintable(field)), entry);
+    }
+    const QByteArray line = (key + "=" + saved).toUtf8();
+    QTRY_VERIFY_WITH_TIMEOUT(Contents(path).contains(line), 2000);
+    QVERIFY2(Contents(path).contains("Axis_Temp=21"), Contents(path).constData());
+    QVERIFY2(Contents(path).contains("Key=value"), Contents(path).constData());
+    // Gone without its close, as after kill -9.
+    dialog->hide();
+    delete dialog;
+    QCOMPARE(Settings_Value(path, key), saved);
+}
+
+void Test_Settings::Nothing_New_Writes_Nothing()
+{
+    // Another program rewrites the file while the window is open: a window
+    // with nothing new since its start, or since its last save, leaves it
+    // as that program wrote it.
+    const QString path = Home->Settings_Path();
+    Write_File(path, "[General]\nUnits_Metric=true\nAxis_Temp=21\nAxis_CTE=10\nPart_Temp=20\n"
+                     "Part_CTE=11.5\nNominal_Length=1000\n");
+    const QByteArray other("[General]\nUnits_Metric=true\nAxis_Temp=22\n\n[Other]\nKey=1\n");
+    {
+        TNorvale dialog;
+        QVERIFY(Show_Active(dialog));
+        QTest::keyClick(Edit_At(dialog, "Axis_Temp_Edit"), Qt::Key_Return);
+        Write_File(path, other);
+        QCOMPARE(Exit_Code_Of_Close(dialog), 0);
+    }
+    QCOMPARE(Contents(path), other);
+    {
+        TNorvale dialog;
+        QVERIFY(Show_Active(dialog));
+        Type_Into(Edit_At(dialog, "Part_CTE_Edit"), "12.5");
+        QTRY_VERIFY_WITH_TIMEOUT(Contents(path).contains("Part_CTE=12.5"), 2000);
+        const QByteArray again = Contents(path).replace("Axis_Temp=22", "Axis_Temp=23");
+        Write_File(path, again);
+        QCOMPARE(Exit_Code_Of_Close(dialog), 0);
+        QCOMPARE(Contents(path), again);
+    }
+    QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
+}
+
+void Test_Settings::Lock_Left_Behind_data()
+{
+    QTest::addColumn<QString>("lock");
+    QTest::addColumn<int>("least_ms");
+    QTest::newRow("empty, of a process killed as it made it") << "empty" << 0;
+    QTest::newRow("of a process that has ended") << "ended" << 0;
+    QTest::newRow("held by a live process for 300 ms") << "live" << 300;
+}
+
+void Test_Settings::Lock_Left_Behind()
+{
+    QFETCH(QString, lock);
+    QFETCH(int, least_ms);
+
+    // A lock left behind is taken over at once; a live holder is waited
+    // for, and the save then holds the lock itself.
+    const QString lock_path = Home->Settings_Path() + ".lock";
+    QVERIFY(QDir().mkpath(Home->Settings_Folder()));
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "25.5");
+    if (lock == "empty") {
+        Write_File(lock_path, QByteArray());
+        QVERIFY(Date_Back(lock_path, 1));
+    } else if (lock == "ended" ? !Leave_Lock_Of_Ended_Process(lock_path)
+                               : !Hold_Lock(lock_path, least_ms)) {
+        QSKIP("no other processes' locks on this platform");
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(Exit_Code_Of_Close(dialog), 0);
+    const qint64 took = timer.elapsed();
+    Wait_For_Holder();
+
+    QCOMPARE(Settings_Value(Home->Settings_Path(), "Part_Temp"), QString("25.5"));
+    QVERIFY2(took >= least_ms && took < least_ms + 500, qPrintable(QString::number(took)));
+    QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
+}
+
+void Test_Settings::Leftovers_Removed()
+{
+    // What saves cut short left, older than a minute, goes at the next
+    // save; a younger one may be another save's, and a user's own file of
+    // a similar name stays.
+    const QString folder = Home->Settings_Folder();
+    const QStringList old_leftovers{
+        "settings.ini.norvale-a1B2c3",      "settings.ini.norvale-a1B2c3.read",
+        "settings.ini.norvale-a1B2c3.lock", "settings.ini.norvale-a1B2c3.Xy9Zw8",
+        "settings.ini.pUmVvN.read",         "settings.ini.pUmVvN.lock",
+        "settings.ini.pUmVvN.VSzWig"};
+    const QStringList kept{
+        "settings.ini",          "settings.ini.backup", "settings.ini.norvale-young1",
+        "settings.ini.old.read", "settings.ini.pUmVvN", "settings.ini~"};
+    for (const QString &name : old_leftovers + kept) {
+        Write_File(folder + "/" + name, "[General]\nAxis_Temp=21\n");
+        if (name != "settings.ini.norvale-young1")
+            QVERIFY(Date_Back(folder + "/" + name, 61));
+    }
+    {
+        TNorvale dialog;
+        QVERIFY(Show_Active(dialog));
+        Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "25.5");
+        dialog.close();
+    }
+    QStringList sorted = kept;
+    sorted.sort();
+    QCOMPARE(Folder_Entries(folder), sorted);
+    QCOMPARE(Settings_Value(Home->Settings_Path(), "Part_Temp"), QString("25.5"));
+}
+
+void Test_Settings::Utf16_File_data()
+{
+    QTest::addColumn<bool>("little_endian");
+    QTest::addColumn<QByteArray>("line_end");
+    QTest::newRow("little-endian, CRLF, as PowerShell writes") << true << QByteArray("\r\n");
+    QTest::newRow("big-endian, LF") << false << QByteArray("\n");
+}
+
+void Test_Settings::Utf16_File()
+{
+    QFETCH(bool, little_endian);
+    QFETCH(QByteArray, line_end);
+
+    // Read as the text it holds, and rewritten in UTF-8 as this program
+    // writes, another program's keys (and their non-ASCII text) kept.
+    QByteArray text = "[General]\nUnits_Metric=false\nAxis_Temp=21.5\nNominal_Length=250\n\n"
+                      "[Other]\nName=Gr\xc3\xbc\xc3\x9f \xe2\x82\xac\n";
+    text.replace("\n", line_end);
+    Write_File(Home->Settings_Path(), As_Utf16(text, little_endian));
+    {
+        TNorvale dialog;
+        QVERIFY(Imperial_Checked(dialog));
+        QCOMPARE(Input_Texts(dialog), (QStringList{"70.70", "5.6", "68.00", "6.4", "9.84252"}));
+        QVERIFY(Show_Active(dialog));
+        Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "77");
+        dialog.close();
+    }
+    const QByteArray saved = Contents(Home->Settings_Path());
+    QVERIFY2(saved.startsWith("[General]"), saved.constData());
+    QSettings settings(Home->Settings_Path(), QSettings::IniFormat);
+    QCOMPARE(settings.value("Axis_Temp").toString(), QString("21.5"));
+    QCOMPARE(settings.value("Part_Temp").toString(), QString("25"));
+    QCOMPARE(settings.value("Nominal_Length").toString(), QString("250"));
+    QCOMPARE(settings.value("Units_Metric").toString(), QString("false"));
+    // As this Qt reads the same text from a file in UTF-8.
+    Write_File(Home->Path() + "/utf8.ini", text);
+    QSettings utf8(Home->Path() + "/utf8.ini", QSettings::IniFormat);
+    QVERIFY(utf8.value("Other/Name").toString().startsWith("Gr"));
+    QCOMPARE(settings.value("Other/Name").toString(), utf8.value("Other/Name").toString());
+    QCOMPARE(settings.allKeys().size(), 7);
+}
+
+void Test_Settings::Home_From_Account_data()
+{
+    QTest::addColumn<QByteArray>("home");
+    QTest::addColumn<bool>("unset");
+    QTest::newRow("unset") << QByteArray() << true;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("the working folder") << QByteArray(".") << false;
+    QTest::newRow("relative") << QByteArray("some/folder") << false;
+}
+
+void Test_Settings::Home_From_Account()
+{
+    QFETCH(QByteArray, home);
+    QFETCH(bool, unset);
+
+    // Without an absolute HOME the account's home holds the settings. Only
+    // tried where that home cannot be made (nobody's /nonexistent), so that
+    // no real home is touched: the close names its folder.
+    const QString account = Account_Home();
+    if (!Fresh_Home::Can_Move() || account.isEmpty() || QFileInfo::exists(account) ||
+        QFileInfo(QFileInfo(account).absolutePath()).isWritable())
+        QSKIP("needs an account whose home cannot be made (ctest runs it so, as nobody)");
+    if (unset)
+        qunsetenv("HOME");
+    else
+        qputenv("HOME", home);
+    const QString working = QDir::currentPath();
+    QDir::setCurrent(Home->Path());
+    {
+        TNorvale dialog;
+        QVERIFY(Show_Active(dialog));
+        Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "23.5");
+        dialog.close();
+    }
+    QDir::setCurrent(working);
+    const QStringList messages = Messages->Take();
+    QCOMPARE(messages.size(), 1);
+    const QString folder = QDir::toNativeSeparators(QDir(account).filePath(".Norvale"));
+    QVERIFY2(messages.first().contains(folder), qPrintable(messages.first()));
+    QCOMPARE(Folder_Entries(Home->Path()), QStringList());
 }
 
 NORVALE_TEST_MAIN(Test_Settings)

@@ -2,15 +2,19 @@
 
 #include "filesync.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryFile>
+#include <QThread>
 
 #include <algorithm>
 #include <utility>
@@ -88,10 +92,11 @@ bool Read_All(const QString &path, QByteArray &contents, QString &reason)
     return true;
 }
 
-// A name beside the file that nothing else uses.
+// A name beside the file that nothing else uses, marked as this program's
+// own so that a leftover of it can be told from a user's file.
 QString Unused_Name(const QString &path, QString &reason)
 {
-    QTemporaryFile reserved(path + QStringLiteral(".XXXXXX"));
+    QTemporaryFile reserved(path + QStringLiteral(".norvale-XXXXXX"));
     reserved.setAutoRemove(false);
     if (!reserved.open()) {
         reason = reserved.errorString();
@@ -208,6 +213,58 @@ bool Reads_Back(const QString &path, const Merge_Result &merged)
     return complete;
 }
 
+// Waits for the lock while a live program holds it. One left by a program
+// that has ended is taken over at once, by QLockFile itself when the file
+// names the program; an empty or unreadable one (its maker ended before it
+// wrote its name) when it is older than the moment that writing takes.
+// No save holds the lock for long, so one older than that is stale too.
+bool Take_Lock(QLockFile &lock, const QString &lock_path)
+{
+    const int stale_after_ms = 10000;
+    const qint64 unnamed_after_ms = 200;
+    lock.setStaleLockTime(stale_after_ms);
+    QElapsedTimer waited;
+    waited.start();
+    // Polled briefly, not with QLockFile's own waits, which grow to
+    // seconds: a queue of windows closing together moves on at once.
+    while (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError || waited.elapsed() > 2 * stale_after_ms)
+            return false;
+        qint64 pid = 0;
+        QString host;
+        QString program;
+        const QDateTime made = QFileInfo(lock_path).lastModified();
+        if (!lock.getLockInfo(&pid, &host, &program) && made.isValid() &&
+            made.msecsTo(QDateTime::currentDateTime()) > unnamed_after_ms)
+            lock.removeStaleLockFile();
+        else
+            QThread::msleep(2);
+    }
+    return true;
+}
+
+// What a save that was cut short (a crash, kill -9, a power cut) left beside
+// the file: the new file under either of its names, QSettings' own
+// temporary and lock files of it; and those of earlier versions, which
+// had no mark (a bare "settings.ini.XXXXXX" of theirs may be a user's own
+// file, and stays). Older than a minute, none belongs to a save still
+// going on: the lock is held.
+void Remove_Leftovers(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString name = QRegularExpression::escape(file.fileName());
+    const QRegularExpression leftover(
+        QStringLiteral("^%1\\.(norvale-[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6}|\\.read|\\.lock)?|"
+                       "[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6}|\\.read|\\.lock))$")
+            .arg(name));
+    const QDateTime minute_ago = QDateTime::currentDateTime().addSecs(-60);
+    const QFileInfoList entries =
+        QDir(file.absolutePath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries)
+        if (leftover.match(entry.fileName()).hasMatch() && entry.lastModified() < minute_ago)
+            QFile::remove(entry.absoluteFilePath());
+}
+
 Save_Outcome Failed(const QString &reason)
 {
     return {Save_Outcome::Failed, reason};
@@ -241,6 +298,44 @@ Settings_Place Prepare_Settings_Place(const QString &home)
     return place;
 }
 
+QByteArray As_Utf8(const QByteArray &contents)
+{
+    const bool little_endian = contents.startsWith("\xff\xfe");
+    if (!little_endian && !contents.startsWith("\xfe\xff"))
+        return contents;
+    QString text;
+    text.reserve(contents.size() / 2);
+    for (int at = 2; at + 1 < contents.size(); at += 2) {
+        const auto first = static_cast<uchar>(contents.at(at));
+        const auto second = static_cast<uchar>(contents.at(at + 1));
+        text.append(QChar(little_endian ? static_cast<ushort>(first | second << 8)
+                                        : static_cast<ushort>(first << 8 | second)));
+    }
+    return text.toUtf8();
+}
+
+QSettings *Open_Settings_File(const QString &path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray contents = file.readAll();
+        const QByteArray text = As_Utf8(contents);
+        if (text != contents) {
+            // QSettings reads only files: it reads a copy in UTF-8, once,
+            // as it is made. The next save writes the file in UTF-8.
+            QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/norvale-settings-XXXXXX.ini"));
+            QString reason;
+            if (copy.open() && Write_All(copy, text, reason)) {
+                copy.close();
+                auto *settings = new QSettings(copy.fileName(), QSettings::IniFormat);
+                settings->allKeys();
+                return settings;
+            }
+        }
+    }
+    return new QSettings(path, QSettings::IniFormat);
+}
+
 bool Regular_Or_Absent(const QString &path)
 {
     // Follows links: a link to a device is as much left alone as the device.
@@ -255,10 +350,13 @@ Save_Outcome Save_Settings(const QString &path, const QVariantMap &changed,
         return {Save_Outcome::Left_Alone, QString()};
 
     // The lock QSettings itself takes around a write of this file, so that
-    // two programs saving at once do not interleave. Without it (a
-    // read-only folder) the save goes on and reports what fails.
-    QLockFile lock(path + QStringLiteral(".lock"));
-    lock.tryLock(3000);
+    // two programs saving at once do not lose each other's entries. Where
+    // no lock can be made (a read-only folder) nothing can be written
+    // either: the save goes on and reports what fails.
+    const QString lock_path = path + QStringLiteral(".lock");
+    QLockFile lock(lock_path);
+    Take_Lock(lock, lock_path);
+    Remove_Leftovers(path);
 
     // What the file holds at this moment, keys of other programs and of
     // other windows included.
@@ -266,6 +364,7 @@ Save_Outcome Save_Settings(const QString &path, const QVariantMap &changed,
     QString reason;
     if (QFileInfo::exists(path) && !Read_All(path, old_contents, reason))
         return Failed(reason);
+    old_contents = As_Utf8(old_contents);
 
     // One new file beside the old one, under two names in turn.
     const QString new_path = Unused_Name(path, reason);

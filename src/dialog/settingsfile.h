@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantMap>
 
+class QSettings;
+
 // Where the settings are kept, and whether they can be kept there.
 struct Settings_Place
 {
@@ -25,6 +27,15 @@ Settings_Place Prepare_Settings_Place(const QString &home);
 
 // True when nothing is at the path, or a regular file (or a link to one).
 bool Regular_Or_Absent(const QString &path);
+
+// A settings object that reads the file at path, without a parent. A file
+// in UTF-16 with a byte-order mark (as Windows PowerShell writes one) is
+// read as the same text in UTF-8, which is what QSettings reads.
+QSettings *Open_Settings_File(const QString &path);
+
+// The file's text in UTF-8: unchanged, unless it is UTF-16 with a
+// byte-order mark, in either byte order.
+QByteArray As_Utf8(const QByteArray &contents);
 
 struct Save_Outcome
 {

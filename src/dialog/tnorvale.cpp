@@ -1,5 +1,6 @@
 #include "tnorvale.h"
 
+#include "coalescedsave.h"
 #include "numberkeys.h"
 #include "wholenumberselection.h"
 
@@ -24,6 +25,9 @@ TNorvale::TNorvale(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, fla
     Build_Validators();
     Check_Loaded_Values();
     Loaded_Settings = Current_Settings();
+    Settings_Complete = true;
+    for (auto it = Loaded_Settings.cbegin(); it != Loaded_Settings.cend(); ++it)
+        Settings_Complete = Settings_Complete && Settings_File->contains(it.key());
     Display_Metric(Metric_Button->isChecked());
 
     // Connected last, so that nothing above runs a slot through a signal.
@@ -33,6 +37,17 @@ TNorvale::TNorvale(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, fla
     connect(Part_Temp_Edit, SIGNAL(editingFinished()), this, SLOT(Part_Temp_Changed()));
     connect(Part_CTE_Edit, SIGNAL(editingFinished()), this, SLOT(Part_CTE_Changed()));
     connect(Nominal_Length_Edit, SIGNAL(editingFinished()), this, SLOT(Length_Changed()));
+
+    // After the slots above, so that what they stored is saved.
+    Save_Soon = new Coalesced_Save(
+        [this] {
+            Save_Now();
+        },
+        this);
+    connect(Metric_Button, SIGNAL(toggled(bool)), Save_Soon, SLOT(Request()));
+    for (QLineEdit *edit :
+         {Axis_Temp_Edit, Axis_CTE_Edit, Part_Temp_Edit, Part_CTE_Edit, Nominal_Length_Edit})
+        connect(edit, SIGNAL(editingFinished()), Save_Soon, SLOT(Request()));
 
     // The decimal key of any layout enters the point the fields read, and a
     // key a field refuses beeps, as in a native number field.

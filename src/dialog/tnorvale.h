@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QSettings;
+class Coalesced_Save;
 
 // The thermal compensation dialog: five inputs, two results, the unit
 // choice, and the settings that keep them between runs.
@@ -49,6 +50,8 @@ private:
     void Display_Units(bool metric);
     void Calculate(bool metric);
     QVariantMap Current_Settings() const;
+    Save_Outcome Save_Changes();
+    void Save_Now();
     void Report_Not_Kept(const QString &reason);
 
     QDoubleValidator *Axis_Temp_Validator;
@@ -79,13 +82,18 @@ private:
     double Part_Temp_Value;
     double Part_CTE_Value;
     double Nominal_Length_Value;
-    // Where the settings are kept, and the six values as this run found
-    // them, so that a close writes only what the run changed.
+    // Where the settings are kept, and the six values as the file held
+    // them at the start or the last save, so that a save writes only what
+    // the run changed since; whether the file then held all six.
     Settings_Place Settings_Location;
     QVariantMap Loaded_Settings;
     // What each input field last committed, and what it gives back when
     // left with text it does not accept.
     Entry_Keeper *Entries;
+    bool Settings_Complete;
+    // Each commit reaches the file within about a second, not only at the
+    // close: a crash or a kill loses nothing committed.
+    Coalesced_Save *Save_Soon;
 };
 
 #endif

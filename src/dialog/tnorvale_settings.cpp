@@ -1,6 +1,8 @@
 #include "tnorvale.h"
 
+#include "coalescedsave.h"
 #include "entrykeeper.h"
+#include "homefolder.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -27,10 +29,10 @@ void TNorvale::Open_Settings()
     // The settings live in ~/.Norvale and nowhere else. Where that folder
     // cannot be used, or the file is not a regular file, the settings
     // object reads from no file at all and the dialog starts on defaults.
-    Settings_Location = Prepare_Settings_Place(QDir::homePath());
+    Settings_Location = Prepare_Settings_Place(Home_Folder());
     const bool readable = Settings_Location.State == Settings_Place::Usable;
-    Settings_File =
-        new QSettings(readable ? Settings_Location.Path : QString(), QSettings::IniFormat);
+    Settings_File = readable ? Open_Settings_File(Settings_Location.Path)
+                             : new QSettings(QString(), QSettings::IniFormat);
 }
 
 void TNorvale::Load_Settings()
@@ -79,20 +81,39 @@ QVariantMap TNorvale::Current_Settings() const
     };
 }
 
+Save_Outcome TNorvale::Save_Changes()
+{
+    // Only what this run changed, so that a second window saving later
+    // does not undo what the first one saved; a window with nothing new
+    // writes nothing.
+    const QVariantMap now = Current_Settings();
+    const QVariantMap changed = Changed_Settings(now, Loaded_Settings);
+    if (changed.isEmpty() && Settings_Complete)
+        return {Save_Outcome::Left_Alone, QString()};
+    const Save_Outcome outcome = Save_Settings(Settings_Location.Path, changed, now);
+    if (outcome.Result == Save_Outcome::Saved) {
+        Loaded_Settings = now;
+        Settings_Complete = true;
+    }
+    return outcome;
+}
+
+void TNorvale::Save_Now()
+{
+    // A failure here is said by the close, which saves again.
+    if (Settings_Location.State == Settings_Place::Usable)
+        Save_Changes();
+}
+
 void TNorvale::closeEvent(QCloseEvent *event)
 {
     // However the window ends, the field being edited is finished first, as
     // leaving it would: an entry it accepts is kept, other text gives way.
     Entries->Finish_Editing(this);
-    const QVariantMap now = Current_Settings();
+    Save_Soon->Stop();
     if (Settings_Location.State == Settings_Place::Usable) {
-        // Only what this run changed, so that a second window closing later
-        // does not undo what the first one saved.
-        const Save_Outcome outcome =
-            Save_Settings(Settings_Location.Path, Changed_Settings(now, Loaded_Settings), now);
-        if (outcome.Result == Save_Outcome::Saved)
-            Loaded_Settings = now;
-        else if (outcome.Result == Save_Outcome::Failed)
+        const Save_Outcome outcome = Save_Changes();
+        if (outcome.Result == Save_Outcome::Failed)
             Report_Not_Kept(
                 QStringLiteral("Your entries could not be saved in %1: %2.\n\n"
                                "The file still holds what was saved before.")

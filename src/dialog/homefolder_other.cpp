@@ -1,0 +1,8 @@
+#include "homefolder.h"
+
+#include <QDir>
+
+QString Home_Folder()
+{
+    return QDir::homePath();
+}
