@@ -220,9 +220,9 @@ bool Reads_Back(const QString &path, const Merge_Result &merged)
 // No save holds the lock for long, so one older than that is stale too.
 bool Take_Lock(QLockFile &lock, const QString &lock_path)
 {
-    const int stale_after_ms = 10000;
+    const qint64 stale_after_ms = 10000;
     const qint64 unnamed_after_ms = 200;
-    lock.setStaleLockTime(stale_after_ms);
+    lock.setStaleLockTime(static_cast<int>(stale_after_ms));
     QElapsedTimer waited;
     waited.start();
     // Polled briefly, not with QLockFile's own waits, which grow to

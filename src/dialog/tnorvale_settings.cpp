@@ -90,7 +90,7 @@ Save_Outcome TNorvale::Save_Changes()
     const QVariantMap changed = Changed_Settings(now, Loaded_Settings);
     if (changed.isEmpty() && Settings_Complete)
         return {Save_Outcome::Left_Alone, QString()};
-    const Save_Outcome outcome = Save_Settings(Settings_Location.Path, changed, now);
+    Save_Outcome outcome = Save_Settings(Settings_Location.Path, changed, now);
     if (outcome.Result == Save_Outcome::Saved) {
         Loaded_Settings = now;
         Settings_Complete = true;
