@@ -1,7 +1,7 @@
 // Test homes and Qt's folders on Windows, where the program's home is the
 // user's profile, which only the Windows account decides: the tests run only in a profile marked as
-// throwaway (each test program gets a Wine prefix of its own), never in a
-// real user's.
+// throwaway (under Wine each test program gets a prefix of its own; on
+// Windows itself an account kept for testing), never in a real user's.
 #include "testsupport.h"
 
 #include <QDir>
@@ -16,7 +16,8 @@ Fresh_Home::Fresh_Home() : Home_Path(QDir::homePath())
     if (!QFileInfo::exists(mark)) {
         std::fprintf(stderr,
                      "refusing to run: %s is not a throwaway profile (no %s); run the tests "
-                     "through ctest, which gives each a Wine prefix of its own\n",
+                     "through ctest, which under Wine gives each a prefix of its own, or on "
+                     "Windows in an account kept for testing whose profile holds that file\n",
                      qPrintable(QDir::toNativeSeparators(Home_Path)),
                      qPrintable(QDir::toNativeSeparators(mark)));
         std::exit(2);
