@@ -685,8 +685,9 @@ class Wine_Prefix:
         return ["wine", program, *arguments]
 
     def end(self):
-        subprocess.run(["wineserver", "--kill"], env=dict(os.environ, **self.env),
-                       capture_output=True)
+        # The server gone before the prefix is deleted (see norvale_end_prefix).
+        for command in (["wineserver", "--kill"], ["wineserver", "--wait"]):
+            subprocess.run(command, env=dict(os.environ, **self.env), capture_output=True)
 
 
 class Context:

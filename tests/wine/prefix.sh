@@ -6,7 +6,7 @@
 #   norvale_fresh_prefix DIR   makes DIR a new prefix (a copy of a template
 #                              made once and cached) and sets WINEPREFIX
 #   norvale_profile            the prefix's user profile folder
-#   norvale_end_prefix         ends the prefix's Wine processes
+#   norvale_end_prefix         ends the prefix's Wine processes and its server
 
 export NORVALE_CACHE=${NORVALE_CACHE:-$HOME/.cache/norvale}
 export WINEDEBUG=${WINEDEBUG:--all}
@@ -77,5 +77,9 @@ norvale_profile() {
 }
 
 norvale_end_prefix() {
+    # Wine names a prefix's server after the folder's inode, which a prefix
+    # made next may be given once this one is deleted: the server must be
+    # gone first, or the next prefix's programs join it and die with it.
     wineserver --kill >/dev/null 2>&1 || true
+    wineserver --wait >/dev/null 2>&1 || true
 }
