@@ -5,9 +5,9 @@ times the yardstick's count for either measure:
 
   start-up     from process start until the window is mapped (the first
                call of xcb_map_window), a whole process under Xvfb;
-  unit switch  a round trip of clicks (to imperial and back), each until
-               the window is laid out and repainted (switch_instructions,
-               on the offscreen platform).
+  unit switch  a round trip of clicks (to imperial and back), each click
+               counted until the window is laid out and repainted
+               (switch_instructions, on the offscreen platform).
 
     instructions.py NORVALE BASELINE SWITCH_PROGRAM
 
@@ -130,16 +130,21 @@ def switch_counts(program, env):
         if result.returncode != 0:
             raise SystemExit(f"instructions: {program} ended with {result.returncode}\n"
                              f"{result.stderr.decode(errors='replace')}")
-        counts = {"norvale": [], "baseline": []}
-        for path in glob.glob(os.path.join(folder, "switch.*")):
+        clicks = {"norvale": [], "baseline": []}
+        # The dumps in the order they were made: to imperial, to metric, ...
+        dumps = sorted(glob.glob(os.path.join(folder, "switch.*")),
+                       key=lambda path: int(os.path.basename(path).split(".")[1]))
+        for path in dumps:
             name = trigger(path).removeprefix("Client Request: ")
-            if name in counts:
-                counts[name].append(summary(path))
+            if name in clicks:
+                clicks[name].append(summary(path))
     finally:
         shutil.rmtree(folder, ignore_errors=True)
-    if any(len(values) != SWITCH_ROUNDS for values in counts.values()):
-        raise SystemExit(f"instructions: {program} made no count of each round trip")
-    return counts
+    if any(len(values) != 2 * SWITCH_ROUNDS for values in clicks.values()):
+        raise SystemExit(f"instructions: {program} made no count of each click")
+    # A round trip is a click to imperial and the click back.
+    return {name: [values[i] + values[i + 1] for i in range(0, len(values), 2)]
+            for name, values in clicks.items()}
 
 
 def main():

@@ -1,9 +1,9 @@
 // The instructions of a unit switch, for callgrind to count: in Norvale and
-// in its widget tree in bare Qt setting the same texts, in turn, a round
-// trip of clicks (to imperial, back to metric), each click until the window
-// has been laid out and repainted. Every round trip is a callgrind dump of
-// its own, named "norvale" or "baseline"; the attributes, style and
-// platform are Norvale's for both. Outside valgrind it only switches.
+// in its widget tree in bare Qt setting the same texts, in turn, round trips
+// of clicks (to imperial, back to metric), each click until the window has
+// been laid out and repainted. Every click is a callgrind dump of its own,
+// named "norvale" or "baseline"; the attributes, style and platform are
+// Norvale's for both. Outside valgrind it only switches.
 #include "applicationattributes.h"
 #include "baseline_dialog.h"
 #include "testsupport.h"
@@ -14,12 +14,16 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStyleFactory>
+#include <QTimer>
+
+#include <algorithm>
 
 #include <valgrind/callgrind.h>
 
 namespace {
 
 int Refused_Clicks = 0;
+int Unfinished_Windows = 0;
 
 // A click that did not check its button switched nothing, and would make
 // the count meaningless.
@@ -36,11 +40,31 @@ void Round_Trip(QAbstractButton *imperial, QAbstractButton *metric)
     Switch_To(metric);
 }
 
-void Counted_Round_Trip(QAbstractButton *imperial, QAbstractButton *metric, const char *name)
+// Work a window defers to its own timers (a save after a change) is done
+// before the next count starts, so that no count takes in a share of it
+// that depends on how fast valgrind runs.
+void Finish_Deferred_Work(QWidget *window)
 {
-    Activate_Window_Of(imperial);
+    const QList<QTimer *> timers = window->findChildren<QTimer *>();
+    const bool idle = QTest::qWaitFor(
+        [&timers] {
+            return std::none_of(timers.cbegin(), timers.cend(), [](const QTimer *timer) {
+                return timer->isActive();
+            });
+        },
+        10000);
+    if (!idle)
+        ++Unfinished_Windows;
+}
+
+// One click, counted from the click until the window is laid out and
+// repainted.
+void Counted_Switch(QAbstractButton *button, const char *name)
+{
+    Activate_Window_Of(button);
+    Finish_Deferred_Work(button->window());
     CALLGRIND_ZERO_STATS;
-    Round_Trip(imperial, metric);
+    Switch_To(button);
     CALLGRIND_DUMP_STATS_AT(name);
 }
 
@@ -81,10 +105,14 @@ int main(int argc, char **argv)
     Round_Trip(baseline_buttons.at(1), baseline_buttons.at(0));
     CALLGRIND_DUMP_STATS_AT("warm-up");
 
+    // Each click of a round trip (to imperial, back to metric) is a count
+    // of its own, so that a timer a click starts cannot fire inside it.
     const int rounds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 3;
     for (int round = 0; round < rounds; ++round) {
-        Counted_Round_Trip(imperial, metric, "norvale");
-        Counted_Round_Trip(baseline_buttons.at(1), baseline_buttons.at(0), "baseline");
+        Counted_Switch(imperial, "norvale");
+        Counted_Switch(metric, "norvale");
+        Counted_Switch(baseline_buttons.at(1), "baseline");
+        Counted_Switch(baseline_buttons.at(0), "baseline");
     }
 
     // The switch did what it is counted for: every click checked its
@@ -92,6 +120,10 @@ int main(int argc, char **argv)
     Activate_Window_Of(imperial);
     Switch_To(imperial);
     const QString inches = Edit_At(dialog, "Nominal_Length_Edit")->text();
+    if (Unfinished_Windows > 0) {
+        qWarning("switch_instructions: a window's timers were still running after 10 s");
+        return 1;
+    }
     if (Refused_Clicks > 0) {
         qWarning("switch_instructions: %d clicks did not check their button", Refused_Clicks);
         return 1;
