@@ -3,6 +3,7 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QWidget>
 
 void Settle()
@@ -13,8 +14,11 @@ void Settle()
 
 void Activate_Window_Of(QWidget *button)
 {
-    if (QApplication::activeWindow() != button->window()) {
-        QApplication::setActiveWindow(button->window());
+    QWidget *window = button->window();
+    if (QApplication::activeWindow() != window) {
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            qWarning("the window of the button did not become active");
         Settle();
     }
 }
