@@ -221,8 +221,11 @@ class Norvale:
 
     def choose(self, metric):
         self.focus("units")
-        # Arrow keys move between the two radio buttons and check the one reached.
-        self.keys("Up" if metric else "Down")
+        # Arrow keys move between the two radio buttons and check the one
+        # reached, without wrapping round. The focus may be on either button
+        # (on Metric when tabbed round to it with Imperial checked), so the
+        # key away from the wanted one first, then the key to it.
+        self.keys("Down" if metric else "Up", "Up" if metric else "Down")
         time.sleep(0.2)
 
     def copy(self, field):
@@ -241,8 +244,30 @@ class Norvale:
         return self.session.wait_for(lambda: (lambda text: text if text != sentinel else None)(
             self.clipboard()), f"nothing was copied from {field}")
 
-    def clipboard(self):
-        return self.session.run(["xclip", "-o", "-selection", "clipboard"], check_rc=False).stdout
+    def clipboard(self, selection="clipboard"):
+        return self.session.run(["xclip", "-o", "-selection", selection], check_rc=False).stdout
+
+    def put_on_clipboard(self, text):
+        """What another program copies, as the clipboard's owner."""
+        owner = self.session.start(["xclip", "-selection", "clipboard", "-i"], env=self.session.env,
+                                   stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        owner.communicate(text.encode(), timeout=10)
+        # As bytes: text mode would turn a copied \r\n into \n.
+        self.session.wait_for(lambda: subprocess.run(
+            ["xclip", "-o", "-selection", "clipboard"], env=self.session.env, capture_output=True,
+            timeout=30).stdout == text.encode(), "could not fill the clipboard")
+
+    def paste(self, field, text):
+        """Select all in the field and paste the text over it, without committing."""
+        self.put_on_clipboard(text)
+        self.focus(field)
+        self.keys("ctrl+a", "ctrl+v")
+
+    def double_click(self, x, y):
+        """A double click at a point of the window, in its own coordinates."""
+        self.session.run(["xdotool", "mousemove", "--window", self.window, str(x), str(y),
+                          "click", "--repeat", "2", "--delay", "80", "1"])
 
     def read(self, *fields):
         return [self.copy(field) for field in fields]
@@ -399,6 +424,187 @@ def case_close_with_unfinished_entry(ctx):
     again = ctx.start()
     expect(again.read("axis_cte", "part_temp"), ["12.5", "25.00"], "next start")
     again.close_window()
+
+
+def beeps_of(ctx):
+    """The bell counter where the program's beeps reach the X server (not
+    under Wine, which plays its own sound)."""
+    return ctx.session.bell_counter() if ctx.session.bellcount and not ctx.wine else None
+
+
+def check_beeps(bells, wanted, what):
+    if bells is not None:
+        count = bells.wait_for(wanted)
+        check(count == wanted, f"{what}: {count} beeps, expected {wanted}")
+
+
+# Undo and redo after a commit: what the field shows when it is left is what
+# the results are for and what is kept. (field, entry, keys after Return,
+# shown, results, key, kept)
+UNDO_CASES = [
+    ("part_temp", "25", ["ctrl+z", "Tab"], "20.00", ["0.000", "1000.000"], "Part_Temp", 20.0),
+    ("length", "500", ["ctrl+z", "ctrl+shift+z", "Tab"], "500", ["0.000", "500.000"],
+     "Nominal_Length", 500.0),
+    ("axis_temp", "30", ["ctrl+z", "Return"], "20.00", ["0.000", "500.000"], "Axis_Temp", 20.0),
+]
+
+
+def case_undo_after_commit(ctx):
+    app = ctx.start()
+    kept = dict(DEFAULT_VALUES)
+    for field, entry, keys, shown, results, key, value in UNDO_CASES:
+        app.enter(field, entry)
+        app.keys(*keys)
+        app.position = (app.position + keys.count("Tab")) % len(FIELDS)
+        expect(app.read(field), [shown], f"{field} after {' '.join(keys)}")
+        expect(app.read("correction", "expected"), results, f"results after undo in {field}")
+        kept[key] = value
+    app.close_window()
+    check_settings(ctx.home, True, kept)
+    again = ctx.start()
+    expect(again.read("part_temp", "length", "axis_temp"), ["20.00", "500.000", "20.00"],
+           "next start")
+    again.close_window()
+
+
+# Text a field does not take, then leaving it: the kept value comes back with
+# a beep, and the results are computed from the kept values.
+# (field, keys typed after selecting all, kept as shown)
+UNFINISHED_CASES = [
+    ("part_temp", ["1", "5", "0"], "20.00"),
+    ("axis_temp", ["minus"], "20.00"),
+    ("length", ["BackSpace"], "1000.000"),
+    ("part_cte", ["1", "5", "0"], "11.5"),
+]
+
+
+def case_unfinished_entries_give_way(ctx):
+    bells = beeps_of(ctx)
+    app = ctx.start()
+    app.enter("axis_cte", "12.5")
+    for count, (field, keys, kept) in enumerate(UNFINISHED_CASES, start=1):
+        app.focus(field)
+        app.keys("ctrl+a", *keys)
+        app.keys("Tab")
+        app.position = (app.position + 1) % len(FIELDS)
+        check_beeps(bells, count, f"leaving {field}")
+        expect(app.read(field), [kept], f"{field} after leaving it")
+    # A pasted number of 100,000 digits is no exception.
+    # (Refused beyond the field's 32767 characters, and given back.)
+    app.paste("length", "9" * 100000)
+    app.keys("Tab")
+    app.position = (app.position + 1) % len(FIELDS)
+    beeps = len(UNFINISHED_CASES) + 2
+    check_beeps(bells, beeps, "a huge paste")
+    expect(app.read("length"), ["1000.000"], "length after a huge paste")
+    # The next commit computes from the kept values: 10 degrees at 11.5.
+    app.enter("part_temp", "30")
+    expect(app.read("correction", "expected"), ["0.115", "1000.115"], "results")
+    # And Return on text the field does not take gives way too.
+    app.focus("axis_temp")
+    app.keys("ctrl+a")
+    app.type("150")
+    app.keys("Return")
+    check_beeps(bells, beeps + 1, "Return on 150")
+    expect(app.read("axis_temp", "correction"), ["20.00", "0.115"], "after Return on 150")
+    app.close_window()
+    check_settings(ctx.home, True, dict(DEFAULT_VALUES, Axis_CTE=12.5, Part_Temp=30.0))
+
+
+def case_imperial_tops_survive_restart(ctx):
+    # The imperial tops are what the next start keeps: 55.5 uIn/In/F and
+    # 3937.00783 inch come back as they were; one step more is not taken.
+    bells = beeps_of(ctx)
+    app = ctx.start()
+    app.choose(metric=False)
+    app.enter("axis_cte", "55.6")
+    check_beeps(bells, 1, "55.6")
+    app.enter("length", "3937.00784")
+    check_beeps(bells, 2, "3937.00784")
+    expect(app.read("axis_cte", "length"), ["5.6", "39.37008"], "past the tops")
+    app.enter("axis_cte", "55.5")
+    app.enter("part_cte", "55.5")
+    app.enter("length", "3937.00783")
+    check_beeps(bells, 2, "the tops")
+    app.close_window()
+    check_settings(ctx.home, False, dict(DEFAULT_VALUES, Axis_CTE=55.5 * 9.0 / 5.0,
+                                         Part_CTE=55.5 * 9.0 / 5.0,
+                                         Nominal_Length=3937.00783 * 25.4))
+    again = ctx.start()
+    expect(again.read("axis_cte", "part_cte", "length"), ["55.5", "55.5", "3937.00783"],
+           "next start, imperial")
+    again.close_window()
+    metric = ctx.start()
+    metric.choose(metric=True)
+    expect(metric.read("axis_cte", "part_cte", "length"), ["99.9", "99.9", "99999.999"],
+           "next start, metric")
+    metric.close_window()
+
+
+# What other programs copy, pasted with Ctrl+V and committed with Return:
+# (locale, field, clipboard, shown, beeps)
+PASTE_CASES = [
+    ("en_US.UTF-8", "length", "500\r\n", "500", 0),
+    ("en_US.UTF-8", "part_temp", "-12.5\n", "-12.5", 0),
+    ("en_US.UTF-8", "axis_cte", " 7.5 ", "7.5", 0),
+    ("en_US.UTF-8", "length", "1234,5", "500", 1),
+    ("en_US.UTF-8", "length", "1 000", "500", 1),
+    ("de_DE.UTF-8", "length", "1234,5", "1234.5", 0),
+    ("de_DE.UTF-8", "part_cte", "0,5\r\n", "0.5", 0),
+    ("de_DE.UTF-8", "length", "1.234,5", "1234.5", 1),
+]
+
+
+def case_paste_as_typing(ctx):
+    kept = dict(DEFAULT_VALUES)
+    bells = beeps_of(ctx)
+    beeps = 0
+    for locale in dict.fromkeys(case[0] for case in PASTE_CASES):
+        app = ctx.start(environment={"LANG": locale, "LC_ALL": locale})
+        for _, field, text, shown, refused in (case for case in PASTE_CASES if case[0] == locale):
+            app.paste(field, text)
+            app.keys("Return")
+            beeps += refused
+            check_beeps(bells, beeps, f"pasting {text!r}")
+            expect(app.read(field), [shown], f"{field} after pasting {text!r} under {locale}")
+            if not refused:
+                key = {"length": "Nominal_Length", "part_temp": "Part_Temp",
+                       "axis_cte": "Axis_CTE", "part_cte": "Part_CTE", "axis_temp": "Axis_Temp"}[field]
+                kept[key] = float(shown)
+        # A blank typed with the space bar is still refused, with a beep,
+        # wherever it is typed.
+        app.focus("axis_temp")
+        app.keys("ctrl+a", "space", "2", "1", "space", "Return")
+        beeps += 2
+        check_beeps(bells, beeps, "typing blanks")
+        expect(app.read("axis_temp"), ["21"], "typed with blanks")
+        kept["Axis_Temp"] = 21.0
+        app.close_window()
+        check_settings(ctx.home, True, kept)
+
+
+# Where the result fields are in the window at 96 dpi, and points on their
+# numbers to the left of, on, and to the right of the middle.
+RESULT_FIELDS = {"correction": (645, 240), "expected": (645, 268)}
+
+
+@linux_only("the result fields' places are those of the Linux window; Wine's fonts move them")
+def case_double_click_result(ctx):
+    app = ctx.start()
+    for field, text in zip(INPUTS, ["22.00", "10.0", "18.50", "23.0", "1200.000"]):
+        app.enter(field, text)
+    for field, number in (("correction", "-0.065"), ("expected", "1199.935")):
+        x, y = RESULT_FIELDS[field]
+        for offset in (-8, 0, 8):
+            app.put_on_clipboard("nothing yet")
+            app.double_click(x + offset, y)
+            app.keys("ctrl+c")
+            copied = ctx.session.wait_for(
+                lambda: (lambda text: text if text != "nothing yet" else None)(app.clipboard()),
+                f"nothing was copied from {field}")
+            expect(copied, number, f"copied from {field} after a double click at {offset:+d}")
+            expect(app.clipboard("primary"), number, f"selected in {field}")
+    app.close_window()
 
 
 def window_icon(session, window):
