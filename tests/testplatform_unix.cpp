@@ -114,6 +114,36 @@ void Wait_For_Holder()
     Holder = -1;
 }
 
+int Run_Together(int count, const std::function<bool(int)> &job)
+{
+    // Each waits until the pipe is closed, which lets them all go at once.
+    int go[2];
+    if (::pipe(go) != 0)
+        return -1;
+    QVector<pid_t> children;
+    for (int index = 0; index < count; ++index) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(go[1]);
+            char byte = 0;
+            const ssize_t taken = ::read(go[0], &byte, 1);
+            static_cast<void>(taken);
+            ::_exit(job(index) ? 0 : 1);
+        }
+        if (child > 0)
+            children.append(child);
+    }
+    ::close(go[0]);
+    ::close(go[1]);
+    int failed = count - static_cast<int>(children.size());
+    for (const pid_t child : children) {
+        int status = 0;
+        if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            ++failed;
+    }
+    return failed;
+}
+
 QString Account_Home()
 {
     const passwd *account = ::getpwuid(::getuid());

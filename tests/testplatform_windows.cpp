@@ -83,6 +83,11 @@ bool Hold_Lock(const QString &, int)
 
 void Wait_For_Holder() {}
 
+int Run_Together(int, const std::function<bool(int)> &)
+{
+    return -1;
+}
+
 QString Account_Home()
 {
     return QString();

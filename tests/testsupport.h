@@ -62,6 +62,11 @@ bool Leave_Lock_Of_Ended_Process(const QString &lock_path);
 bool Hold_Lock(const QString &lock_path, int milliseconds);
 void Wait_For_Holder();
 
+// Runs the job in that many processes of their own at the same moment
+// (Unix), each given its number; says how many of them failed (the job
+// returned false), or -1 where the platform cannot.
+int Run_Together(int count, const std::function<bool(int)> &job);
+
 // The home folder of this process's account in the password database
 // (Unix; elsewhere empty).
 QString Account_Home();

@@ -77,6 +77,7 @@ private slots:
     void Committed_Saved_Soon_data();
     void Committed_Saved_Soon();
     void Nothing_New_Writes_Nothing();
+    void Saves_At_Once();
     void Lock_Left_Behind_data();
     void Lock_Left_Behind();
     void Leftovers_Removed();
@@ -701,6 +702,26 @@ void Test_Settings::Nothing_New_Writes_Nothing()
         QCOMPARE(Exit_Code_Of_Close(dialog), 0);
         QCOMPARE(Contents(path), again);
     }
+    QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
+}
+
+void Test_Settings::Saves_At_Once()
+{
+    // Ten programs save at the same moment, each a key of its own: each
+    // waits for the lock in turn, and every key is kept.
+    const QString path = Home->Settings_Path();
+    QVERIFY(QDir().mkpath(Home->Settings_Folder()));
+    const int count = 10;
+    const int failed = Run_Together(count, [&path](int index) {
+        const QVariantMap mine{{QString("Key_%1").arg(index), index}};
+        return Save_Settings(path, mine, mine).Result == Save_Outcome::Saved;
+    });
+    if (failed < 0)
+        QSKIP("no processes of the test's own on this platform");
+    QCOMPARE(failed, 0);
+    QSettings saved(path, QSettings::IniFormat);
+    for (int index = 0; index < count; ++index)
+        QCOMPARE(saved.value(QString("Key_%1").arg(index)).toString(), QString::number(index));
     QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
 }
 

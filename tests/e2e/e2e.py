@@ -295,6 +295,11 @@ class Norvale:
         self.keys("Escape")
         return self.wait_exit()
 
+    def kill(self):
+        """Ended without a chance to save, as kill -9 or a crash ends it."""
+        self.process.kill()
+        self.process.wait(15)
+
     def wait_exit(self):
         try:
             code = self.process.wait(15)
@@ -743,6 +748,121 @@ def signal_case(number):
 case_signal_term = signal_case(signal.SIGTERM)
 case_signal_int = signal_case(signal.SIGINT)
 case_signal_hup = signal_case(signal.SIGHUP)
+
+
+def settings_text(home):
+    path = os.path.join(home, ".Norvale", "settings.ini")
+    try:
+        with open(path, "rb") as file:
+            return file.read()
+    except FileNotFoundError:
+        return b""
+
+
+def wait_for_saved(ctx, line, seconds=5):
+    """Until the settings file holds the line, as the program saves it
+    without being closed."""
+    ctx.session.wait_for(lambda: line.encode() in settings_text(ctx.home).splitlines(),
+                         f"{line} did not reach the settings file: {settings_text(ctx.home)!r}",
+                         seconds)
+
+
+# What a user commits, then the program killed a moment later; the next start
+# shows it. (field or "imperial", text typed, the line saved, the fields shown
+# at the next start with the field's text)
+KILLED_AFTER_COMMIT = [
+    ("part_temp", "25", "Part_Temp=25", "part_temp", "25.00"),
+    ("length", "1234.5", "Nominal_Length=1234.5", "length", "1234.500"),
+    ("imperial", None, "Units_Metric=false", "length", "48.60236"),
+    ("axis_cte", "7.5", "Axis_CTE=13.5", "axis_cte", "7.5"),
+]
+
+
+def case_killed_after_commit(ctx):
+    for field, text, line, shown_field, shown in KILLED_AFTER_COMMIT:
+        app = ctx.start()
+        if field == "imperial":
+            app.choose(metric=False)
+        else:
+            app.enter(field, text)
+        wait_for_saved(ctx, line)
+        app.kill()
+        again = ctx.start()
+        expect(again.read(shown_field), [shown], f"after {line} and kill -9")
+        again.kill()
+    saved = read_settings(ctx.home)
+    check(saved["Part_Temp"] == "25" and saved["Nominal_Length"] == "1234.5" and
+          saved["Units_Metric"] == "false", f"not every commit kept: {saved}")
+
+
+@linux_only("ends the programs with a POSIX signal, as a logout does")
+def case_ten_windows(ctx):
+    # Ten windows on one settings file ended together: each entry is kept,
+    # the windows with nothing new undo nothing, and no close waits long
+    # for the others.
+    lone = ctx.start()
+    started = time.monotonic()
+    lone.end_with_signal(signal.SIGTERM)
+    lone_close = time.monotonic() - started
+
+    entries = [("axis_temp", "21.5", "Axis_Temp", 21.5), ("axis_cte", "12.5", "Axis_CTE", 12.5),
+               ("part_temp", "25", "Part_Temp", 25.0), ("part_cte", "13", "Part_CTE", 13.0),
+               ("length", "750", "Nominal_Length", 750.0)]
+    windows = [ctx.start() for _ in range(4)]
+    for field, text, _, _ in entries:
+        app = ctx.start()
+        app.enter(field, text)
+        windows.append(app)
+    switched = ctx.start()
+    switched.choose(metric=False)
+    windows.append(switched)
+    # The last entry still typed, not yet committed: the close commits it.
+    windows[-2].focus("length")
+    windows[-2].keys("ctrl+a")
+    windows[-2].type("750")
+
+    for app in windows:
+        app.process.send_signal(signal.SIGTERM)
+    started = time.monotonic()
+    took = []
+    for app in windows:
+        app.wait_exit()
+        took.append(time.monotonic() - started)
+    check(max(took) <= lone_close + 0.5,
+          f"the closes took up to {max(took):.2f} s, one alone {lone_close:.2f} s")
+    check_settings(ctx.home, False, {key: value for _, _, key, value in entries})
+
+
+def utf16_text(text, little_endian):
+    return (b"\xff\xfe" if little_endian else b"\xfe\xff") + text.encode(
+        "utf-16-le" if little_endian else "utf-16-be")
+
+
+# Settings files as other tools write them: UTF-16 with a byte-order mark.
+OTHER_TOOLS_FILES = [
+    ("PowerShell's > (UTF-16 little-endian, CRLF)", True, "\r\n"),
+    ("UTF-16 big-endian, LF", False, "\n"),
+]
+
+
+def case_settings_from_other_tools(ctx):
+    path = os.path.join(ctx.home, ".Norvale", "settings.ini")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    for what, little_endian, line_end in OTHER_TOOLS_FILES:
+        text = line_end.join(["[General]", "Units_Metric=true", "Axis_Temp=21.5", "Part_CTE=13",
+                              "Nominal_Length=250", "", "[Other]", "Key=value", ""])
+        with open(path, "wb") as file:
+            file.write(utf16_text(text, little_endian))
+        app = ctx.start()
+        expect(app.read(*INPUTS), ["21.50", "10.0", "20.00", "13.0", "250.000"], what)
+        app.enter("part_temp", "25")
+        app.close_window()
+        saved = settings_text(ctx.home)
+        check(saved.startswith(b"[General]"), f"{what}: not rewritten in UTF-8: {saved[:40]!r}")
+        lines = saved.decode("utf-8").splitlines()
+        for line in ["Axis_Temp=21.5", "Part_CTE=13", "Nominal_Length=250", "Part_Temp=25",
+                     "[Other]", "Key=value"]:
+            check(line in lines, f"{what}: {line} is not in {lines}")
 
 
 def case_two_windows(ctx):
