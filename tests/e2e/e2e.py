@@ -15,6 +15,7 @@ linux_only or wine_only; --list names the cases of one program, one a line,
 and is where ctest takes them from.
 """
 import argparse
+import json
 import math
 import os
 import shutil
@@ -71,6 +72,8 @@ class Session:
         self.out_dir = out_dir
         self.bellcount = bellcount
         self.processes = []
+        # Process groups started with their own session, ended as a whole.
+        self.groups = []
         self.runtime = tempfile.mkdtemp(prefix="norvale-e2e-run-")
         os.chmod(self.runtime, 0o700)
         read_end, write_end = os.pipe()
@@ -130,6 +133,11 @@ class Session:
         return Bells(self, self.bellcount)
 
     def close(self):
+        for group in self.groups:
+            try:
+                os.killpg(group, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
         for process in reversed(self.processes):
             if process.poll() is None:
                 process.send_signal(signal.SIGTERM)
@@ -609,6 +617,114 @@ def case_double_click_result(ctx):
                 f"nothing was copied from {field}")
             expect(copied, number, f"copied from {field} after a double click at {offset:+d}")
             expect(app.clipboard("primary"), number, f"selected in {field}")
+    app.close_window()
+
+
+ATSPI_READER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_read.py")
+
+
+def python_with_atspi():
+    """A Python that has the AT-SPI bindings (Debian's python3-gi and
+    gir1.2-atspi-2.0): this one, or the system's own."""
+    for python in (sys.executable, "/usr/bin/python3"):
+        if shutil.which(python) and subprocess.run(
+                [python, "-c", "import gi; gi.require_version('Atspi', '2.0')"],
+                capture_output=True).returncode == 0:
+            return python
+    raise Failure("no Python with the AT-SPI bindings (scripts/deps test installs python3-gi "
+                  "and gir1.2-atspi-2.0)")
+
+
+class Accessibility_Bus:
+    """A desktop's session bus with the AT-SPI registry on it, as a screen
+    reader finds it. The bus starts the accessibility bus and the registry
+    when they are first asked for; all of them run in the session bus's
+    process group, which is ended by its id with the session."""
+
+    def __init__(self, ctx):
+        self.session = ctx.session
+        check(shutil.which("dbus-daemon"), "no dbus-daemon (scripts/deps test installs it)")
+        read_end, write_end = os.pipe()
+        env = dict(self.session.env, HOME=ctx.home)
+        bus = self.session.start(["dbus-daemon", "--session", "--nofork",
+                                  f"--print-address={write_end}"], env=env, pass_fds=(write_end,),
+                                 start_new_session=True, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        self.session.groups.append(bus.pid)
+        os.close(write_end)
+        address = b""
+        while not address.endswith(b"\n"):
+            chunk = os.read(read_end, 256)
+            check(chunk, "the session bus did not start")
+            address += chunk
+        os.close(read_end)
+        self.env = dict(env, DBUS_SESSION_BUS_ADDRESS=address.decode().strip())
+        self.python = python_with_atspi()
+        # The registry must be there before the program starts, or the
+        # program's windows never reach it.
+        self.session.wait_for(lambda: subprocess.run(
+            [self.python, ATSPI_READER, "--ready"], env=self.env, capture_output=True,
+            timeout=30).returncode == 0, "the AT-SPI registry did not answer")
+
+    def program_environment(self):
+        return {"DBUS_SESSION_BUS_ADDRESS": self.env["DBUS_SESSION_BUS_ADDRESS"],
+                "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
+
+    def objects(self, app):
+        result = subprocess.run([self.python, ATSPI_READER, str(app.process.pid)], env=self.env,
+                                capture_output=True, text=True, timeout=60)
+        check(result.returncode == 0, f"reading the accessible objects failed: {result.stderr}")
+        return json.loads(result.stdout)
+
+
+# The seven fields as a screen reader names them, with their units in words
+# (metric, imperial).
+SPOKEN_FIELDS = [
+    ("Axis Temperature", "degrees Celsius", "degrees Fahrenheit"),
+    ("Axis Expansion Coefficient", "micrometres per metre per degree Celsius",
+     "micro-inches per inch per degree Fahrenheit"),
+    ("Part Temperature", "degrees Celsius", "degrees Fahrenheit"),
+    ("Part Expansion Coefficient", "micrometres per metre per degree Celsius",
+     "micro-inches per inch per degree Fahrenheit"),
+    ("Nominal Measurement Length", "millimetres", "inches"),
+    ("Correction", "millimetres", "inches"),
+    ("Expected Measurement Length", "millimetres", "inches"),
+]
+PICTURE_NAME = "Drawing of a bridge-type coordinate measuring machine"
+
+
+@linux_only("the AT-SPI bus is the Linux desktop's accessibility interface")
+def case_screen_reader(ctx):
+    bus = Accessibility_Bus(ctx)
+    app = ctx.start(environment=bus.program_environment())
+    for metric in (True, False):
+        if not metric:
+            app.choose(metric=False)
+        column = 1 if metric else 2
+        wanted = {(name, spoken[column - 1]) for name, *spoken in SPOKEN_FIELDS}
+
+        def fields_read():
+            found = bus.objects(app)
+            fields = {(item["name"], item["description"]) for item in found
+                      if item["role"] == "text"}
+            return found if wanted <= fields else None
+        try:
+            found = ctx.session.wait_for(fields_read, "", seconds=20)
+        except Failure:
+            found = bus.objects(app)
+            raise Failure(f"the fields as a screen reader reads them "
+                          f"({'metric' if metric else 'imperial'}): "
+                          f"{[item for item in found if item['role'] == 'text']}")
+        # The unit beside each field is said in words too, never as the
+        # short text shown ("um/m/C").
+        labels = [item["name"] for item in found if item["role"] == "label"]
+        for _, *spoken in SPOKEN_FIELDS:
+            check(spoken[column - 1] in labels, f"no label says {spoken[column - 1]!r}: {labels}")
+        shown = {"\u02daC", "\u02daF", "um/m/\u02daC", "uIn/In/\u02daF", "mm", "inch"}
+        check(not shown & set(labels), f"a unit said as written: {labels}")
+        pictures = [item for item in found
+                    if item["role"] == "image" and item["name"] == PICTURE_NAME]
+        check(pictures, f"the picture is not named: {found}")
     app.close_window()
 
 
