@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # What Windows sees of norvale.exe: a 64-bit GUI-subsystem program that
 # loads only the DLLs beside it and Windows' own, and carries IDI_ICON1, a
-# single 64 by 64 32-bit image, pixel for pixel the window icon.
-#   check_executable.sh BIN/norvale.exe resources/icons/norvale.png
+# single 64 by 64 32-bit image, pixel for pixel the window icon; its file
+# properties (the version resource) and the manifest that tells Windows
+# how to run it.
+#   check_executable.sh BIN/norvale.exe resources/icons/norvale.png VERSION
 set -euo pipefail
 exe=$1
 icon_png=$2
+version=$3
+resources="python3 $(dirname "$0")/resources.py"
 bin=$(dirname "$exe")
 work=$(mktemp -d "${TMPDIR:-/tmp}/norvale-exe-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -72,6 +76,49 @@ else
     differing=$(compare -metric AE "$work/icon.png" "$icon_png" null: 2>&1 || true)
     [ "$differing" = 0 ] || fail "IDI_ICON1 differs from the window icon in $differing pixels"
 fi
+
+# The file properties Explorer shows, from the project's version.
+expect_values() {
+    local what=$1 listing=$2
+    shift 2
+    local line name wanted actual
+    for line in "$@"; do
+        name=${line%%=*}
+        wanted=${line#*=}
+        actual=$(printf '%s\n' "$listing" | sed -n "s/^$name=//p")
+        if [ "$actual" = "$wanted" ]; then
+            echo "ok: $what $name: $actual"
+        else
+            fail "$what $name is \"$actual\", expected \"$wanted\""
+        fi
+    done
+}
+version_info=$($resources versioninfo "$exe") || fail "no version resource"
+expect_values "version resource" "$version_info" \
+    "Fixed_FileVersion=$version.0" \
+    "Fixed_ProductVersion=$version.0" \
+    "FileVersion=$version" \
+    "ProductVersion=$version" \
+    "ProductName=Norvale" \
+    "CompanyName=The Norvale developers" \
+    "FileDescription=Thermal compensation calculator for coordinate measuring machines" \
+    "LegalCopyright=Copyright (c) 2026 the Norvale developers" \
+    "OriginalFilename=norvale.exe" \
+    "Language=040904b0"
+
+# The manifest: no elevation; Windows 7 to 11 as supported, so that none
+# of them applies compatibility shims; per-monitor DPI aware, as Qt 5 makes
+# the process at start-up (with the manifest saying the same, Qt's own call
+# is refused quietly and Windows never scales the window as a bitmap);
+# paths longer than 260 characters.
+manifest=$($resources manifest "$exe") || fail "no application manifest"
+expect_values "manifest" "$manifest" \
+    "requestedExecutionLevel=asInvoker" \
+    "supportedOS=7, 8, 8.1, 10 and 11" \
+    "dpiAware=true/pm" \
+    "dpiAwareness=PerMonitor" \
+    "longPathAware=true"
+[ "$(wrestool -l --type=24 "$exe" | wc -l)" -eq 1 ] || fail "more than one manifest"
 
 if [ "$failures" -ne 0 ]; then
     exit 1
