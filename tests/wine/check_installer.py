@@ -1,127 +1,533 @@
 #!/usr/bin/env python3
-"""The Windows packages made by cpack from the build. The zip holds exactly
-the program's folder. The installer, as a user meets it under Wine in a
-throwaway prefix: it shows the licence, installs silently with a Start-menu
-entry, the installed program is started, used and closed, then it is
-uninstalled, which removes the program and its shortcut and leaves the
-user's settings.
+"""The Windows packages made by cpack from the build, as a user and an
+administrator meet them under Wine, each case in a throwaway prefix.
 
-    check_installer.py --build build-windows --out build-windows/e2e
+The zip holds exactly the program's folder. The installer is a 64-bit
+program with its own version resource. It installs silently, for all users
+or for the current user only, with the entry Add/Remove Programs shows; the
+installed program is started, used and closed; the registered silent
+uninstall removes everything but the user's settings. Installing over an
+earlier version replaces every file and leaves one entry, in the same
+folder or another. While Norvale runs, neither installing over it nor
+uninstalling it succeeds. Bad options and folders fail with a message.
+
+    check_installer.py --build build-windows --out build-windows/e2e [CASE...]
+
+with the cases named at the end of this file; all of them without any.
 """
 import argparse
 import glob
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
-import shutil
 import zipfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+sys.path.insert(0, HERE)
 import e2e  # noqa: E402
+import resources  # noqa: E402
 
 from e2e import Failure, check, expect  # noqa: E402
-
-
-def wine(prefix, *command):
-    env = dict(os.environ, **prefix.env)
-    env.pop("DISPLAY", None)
-    result = subprocess.run(["wine", *command], env=env, capture_output=True, text=True, timeout=300)
-    # The uninstaller starts a copy of itself and returns at once: wait for
-    # every process of the prefix.
-    subprocess.run(["wineserver", "--wait"], env=env, timeout=300)
-    return result
-
 
 # The program's folder, in the zip and as installed.
 PROGRAM_FILES = sorted(["LICENSE", "bin/norvale.exe", "bin/Qt5Core.dll", "bin/Qt5Gui.dll",
                         "bin/Qt5Widgets.dll", "bin/libgcc_s_seh-1.dll", "bin/libstdc++-6.dll",
                         "bin/libwinpthread-1.dll", "bin/platforms/qwindows.dll"])
+INSTALLED_FILES = sorted(PROGRAM_FILES + ["Uninstall.exe"])
+UNINSTALL_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Norvale"
+VENDOR = "The Norvale developers"
+HOMEPAGE = "https://norvale.example/"
+
+# The two kinds of installation: the options, the folder and Start menu
+# (under drive_c), and the registry file of the hive written.
+MACHINE = dict(name="for all users", options=["/AllUsers"], folder="Program Files\\Norvale",
+               start_menu="ProgramData/Microsoft/Windows/Start Menu/Programs", hive="system.reg")
+USER = dict(name="for the current user", options=["/CurrentUser"],
+            folder="users\\{user}\\AppData\\Local\\Programs\\Norvale",
+            start_menu="users/{user}/AppData/Roaming/Microsoft/Windows/Start Menu/Programs",
+            hive="user.reg")
 
 
-def make_packages(build, out):
-    folder = os.path.join(out, "packages")
-    shutil.rmtree(folder, ignore_errors=True)
-    result = subprocess.run(["cpack", "-G", "NSIS;ZIP", "-B", folder], cwd=build, capture_output=True,
-                            text=True, timeout=300)
-    check(result.returncode == 0, f"cpack could not make the packages:\n{result.stdout}{result.stderr}")
-    installers = glob.glob(os.path.join(folder, "Norvale-*-win64.exe"))
-    check(len(installers) == 1, f"no installer named Norvale-<version>-win64.exe in {folder}")
-    zips = glob.glob(os.path.join(folder, "Norvale-*-win64.zip"))
-    check(len(zips) == 1, f"no zip named Norvale-<version>-win64.zip in {folder}")
-    scripts = glob.glob(os.path.join(folder, "_CPack_Packages", "*", "NSIS", "project.nsi"))
-    check(len(scripts) == 1, "cpack left no installer script to read")
-    with open(scripts[0], encoding="utf-8", errors="replace") as file:
-        script = file.read()
-    check("MUI_PAGE_LICENSE" in script and "LICENSE" in script, "the installer shows no licence page")
-    return installers[0], zips[0]
+class Machine:
+    """A fresh Wine prefix: a Windows computer with one user, an administrator."""
+
+    def __init__(self, folder):
+        self.prefix = e2e.Wine_Prefix(folder)
+        self.root = self.prefix.env["WINEPREFIX"]
+        self.drive_c = os.path.join(self.root, "drive_c")
+        self.user = os.path.basename(self.prefix.profile)
+
+    def run(self, program, *arguments, wait_for_all=True):
+        """Runs a Windows program; returns (exit code, its standard error)."""
+        env = dict(os.environ, **self.prefix.env)
+        env.pop("DISPLAY", None)
+        result = subprocess.run(["wine", program, *arguments], env=env, capture_output=True,
+                                text=True, errors="replace", timeout=300)
+        if wait_for_all:
+            # Also for what the program left running (the uninstaller's
+            # helper), and so that Wine writes its registry files.
+            subprocess.run(["wineserver", "--wait"], env=env, timeout=300)
+        return result.returncode, result.stderr.strip()
+
+    def unix_path(self, windows_path):
+        check(windows_path[1:3] == ":\\" and windows_path[0] in "Cc", f"{windows_path!r} is not on drive C:")
+        return os.path.join(self.drive_c, *windows_path[3:].split("\\"))
+
+    def windows_path(self, relative):
+        return "C:\\" + relative.format(user=self.user)
+
+    def registry(self, hive):
+        return read_registry(os.path.join(self.root, hive))
+
+    def end(self):
+        self.prefix.end()
 
 
-def check_zip(path):
-    top = os.path.basename(path)[:-len(".zip")]
-    with zipfile.ZipFile(path) as archive:
+def read_registry(path):
+    """A Wine registry file as {key: {value name: (type, value)}}."""
+    keys = {}
+    current = None
+    with open(path, encoding="utf-8", errors="replace") as file:
+        lines = file.read().replace("\\\n", "").splitlines()
+    for line in lines:
+        if line.startswith("["):
+            current = keys.setdefault(unescape(line[1:line.rindex("]")]), {})
+        elif current is not None and line.startswith(("\"", "@")):
+            name, value = split_value(line)
+            current[name] = value
+    return keys
+
+
+def unescape(text):
+    out, i = [], 0
+    while i < len(text):
+        if text[i] == "\\" and i + 1 < len(text):
+            out.append({"n": "\n", "t": "\t", "0": "\0"}.get(text[i + 1], text[i + 1]))
+            i += 2
+        else:
+            out.append(text[i])
+            i += 1
+    return "".join(out)
+
+
+def split_value(line):
+    if line.startswith("@"):
+        name, rest = "", line[2:]
+    else:
+        i = 1
+        while line[i] != "\"":
+            i += 2 if line[i] == "\\" else 1
+        name, rest = unescape(line[1:i]), line[i + 2:]
+    if rest.startswith("\""):
+        return name, ("REG_SZ", unescape(rest[1:-1]))
+    if rest.startswith("dword:"):
+        return name, ("REG_DWORD", int(rest[6:], 16))
+    return name, ("other", rest)
+
+
+def windows_argv(command_line):
+    """The words Wine has to be given to start exactly this command line: a
+    quoted program, then words that hold no quotes."""
+    check(command_line.startswith("\""), f"the command {command_line!r} does not quote its program")
+    end = command_line.index("\"", 1)
+    rest = command_line[end + 1:]
+    check("\"" not in rest, f"unexpected quotes in {command_line!r}")
+    return [command_line[1:end], *rest.split()]
+
+
+def installed_files(folder):
+    return sorted(os.path.relpath(os.path.join(root, name), folder).replace(os.sep, "/")
+                  for root, _, names in os.walk(folder) for name in names)
+
+
+def norvale_traces(machine):
+    """Whatever of Norvale is left on the machine: folders and files under
+    drive C (besides the user's settings) and registry keys and values."""
+    found = []
+    settings = os.path.join(machine.prefix.profile, ".Norvale")
+    for root, folders, names in os.walk(machine.drive_c):
+        if root.startswith(settings):
+            continue
+        found += [os.path.join(root, name) for name in folders + names
+                  if "norvale" in name.lower() and os.path.join(root, name) != settings
+                  and name != "norvale-throwaway-profile"]
+    for hive in ("system.reg", "user.reg"):
+        for key, values in machine.registry(hive).items():
+            if "norvale" in key.lower():
+                found.append(f"{hive}: [{key}]")
+            found += [f"{hive}: [{key}] {name}" for name, value in values.items()
+                      if "norvale" in f"{name}{value[1]}".lower()]
+    return found
+
+
+class Packages:
+    def __init__(self, build, out, version):
+        self.build, self.version = build, version
+        self.folder = os.path.join(out, "packages")
+        shutil.rmtree(self.folder, ignore_errors=True)
+        result = subprocess.run(["cpack", "-G", "NSIS;ZIP", "-B", self.folder], cwd=build,
+                                capture_output=True, text=True, timeout=300)
+        check(result.returncode == 0, f"cpack could not make the packages:\n{result.stdout}{result.stderr}")
+        self.installer = os.path.join(self.folder, f"Norvale-{version}-win64.exe")
+        self.zip = os.path.join(self.folder, f"Norvale-{version}-win64.zip")
+        check(os.path.isfile(self.installer), f"no installer Norvale-{version}-win64.exe in {self.folder}")
+        check(os.path.isfile(self.zip), f"no zip Norvale-{version}-win64.zip in {self.folder}")
+        self.program_folder = os.path.join(self.folder, "_CPack_Packages", "win64", "ZIP",
+                                           f"Norvale-{version}-win64")
+        scripts = glob.glob(os.path.join(self.folder, "_CPack_Packages", "*", "NSIS", "project.nsi"))
+        check(len(scripts) == 1, "cpack left no installer script to read")
+        with open(scripts[0], encoding="utf-8", errors="replace") as file:
+            script = file.read()
+        check("MUI_PAGE_LICENSE" in script and "LICENSE" in script, "the installer shows no licence page")
+        self._earlier = None
+
+    def earlier(self, out):
+        """An installer of an earlier version, 0.9.0: every file of the
+        program's folder different, and one file the new version has not."""
+        if self._earlier:
+            return self._earlier
+        tree = os.path.join(self.folder, "earlier")
+        shutil.copytree(self.program_folder, tree)
+        for name in PROGRAM_FILES:
+            with open(os.path.join(tree, *name.split("/")), "ab") as file:
+                file.write(b"\0earlier version")
+        with open(os.path.join(tree, "bin", "obsolete.dll"), "wb") as file:
+            file.write(b"only in the earlier version")
+        config = os.path.join(self.folder, "earlier.cmake")
+        with open(config, "w", encoding="utf-8") as file:
+            file.write(f'include("{self.build}/CPackConfig.cmake")\n'
+                       'set(CPACK_INSTALL_CMAKE_PROJECTS "")\n'
+                       f'set(CPACK_INSTALLED_DIRECTORIES "{tree};.")\n'
+                       'set(CPACK_STRIP_FILES OFF)\n'
+                       'set(CPACK_PACKAGE_VERSION 0.9.0)\n'
+                       'set(CPACK_PACKAGE_VERSION_MAJOR 0)\n'
+                       'set(CPACK_PACKAGE_VERSION_MINOR 9)\n'
+                       'set(CPACK_PACKAGE_VERSION_PATCH 0)\n'
+                       'set(CPACK_PACKAGE_FILE_NAME Norvale-0.9.0-win64)\n')
+        folder = os.path.join(self.folder, "earlier-package")
+        result = subprocess.run(["cpack", "--config", config, "-G", "NSIS", "-B", folder], cwd=self.build,
+                                capture_output=True, text=True, timeout=300)
+        check(result.returncode == 0, f"cpack could not make the earlier installer:\n{result.stdout}{result.stderr}")
+        self._earlier = os.path.join(folder, "Norvale-0.9.0-win64.exe")
+        check(os.path.isfile(self._earlier), "no earlier installer")
+        return self._earlier
+
+
+def check_zip(packages):
+    top = os.path.basename(packages.zip)[:-len(".zip")]
+    with zipfile.ZipFile(packages.zip) as archive:
         names = sorted(name[len(top) + 1:] for name in archive.namelist()
                        if not name.endswith("/"))
         check(all(name.startswith(top + "/") for name in archive.namelist()),
               f"the zip's files are not all in its folder {top}")
     check(names == PROGRAM_FILES, f"the zip holds {names}, expected {PROGRAM_FILES}")
-    print(f"zip: {os.path.basename(path)} holds {top}/ with {len(names)} files")
+    print(f"zip: {os.path.basename(packages.zip)} holds {top}/ with {len(names)} files")
 
 
-def run_checks(build, out, folder):
-    installer, archive = make_packages(build, out)
-    check_zip(archive)
-    prefix = e2e.Wine_Prefix(folder)
-    drive_c = os.path.join(prefix.env["WINEPREFIX"], "drive_c")
+def check_installer_file(packages):
+    """A 64-bit program, with file properties from the project's version,
+    which asks no one for administrator rights who has none."""
+    description = subprocess.run(["file", "-b", packages.installer], capture_output=True,
+                                 text=True).stdout.strip()
+    check(description.startswith("PE32+ executable (GUI) x86-64"), f"the installer is {description}")
+    info = resources.version_info(packages.installer)
+    wanted = {
+        "Fixed_FileVersion": packages.version + ".0",
+        "Fixed_ProductVersion": packages.version + ".0",
+        "FileVersion": packages.version,
+        "ProductVersion": packages.version,
+        "ProductName": "Norvale",
+        "CompanyName": VENDOR,
+        "LegalCopyright": "Copyright (c) 2026 the Norvale developers",
+        "FileDescription": f"Norvale {packages.version} Setup",
+        "OriginalFilename": os.path.basename(packages.installer),
+    }
+    for name, value in wanted.items():
+        check(info.get(name) == value, f"the installer's {name} is {info.get(name)!r}, expected {value!r}")
+    level = resources.manifest(packages.installer).get("requestedExecutionLevel")
+    check(level in ("asInvoker", "highestAvailable"),
+          f"the installer asks for {level!r}: a user without administrator rights could not run it")
+    print(f"installer: {description.split(',')[0]}, version {info['FileVersion']}, runs as {level}")
+
+
+def install(machine, installer, *options, expect_code=0):
+    code, errors = machine.run(installer, "/S", *options)
+    if expect_code == 0:
+        check(code == 0, f"the silent install {' '.join(options)} failed with {code}: {errors}")
+    return code, errors
+
+
+def registered(machine, kind):
+    """The installation's entry in Add/Remove Programs, after checking that
+    it is the only one, in the 64-bit view of the right hive."""
+    entries = {hive: [key for key in machine.registry(hive) if key.lower().endswith("uninstall\\norvale")]
+               for hive in ("system.reg", "user.reg")}
+    expect(entries, {"system.reg": [UNINSTALL_KEY] if kind is MACHINE else [],
+                     "user.reg": [UNINSTALL_KEY] if kind is USER else []},
+           f"the Add/Remove Programs entries, installed {kind['name']}")
+    return machine.registry(kind["hive"])[UNINSTALL_KEY]
+
+
+def check_entry(machine, kind, folder, version):
+    entry = registered(machine, kind)
+    uninstaller = folder + "\\Uninstall.exe"
+    wanted = {
+        "DisplayName": ("REG_SZ", "Norvale"),
+        "DisplayVersion": ("REG_SZ", version),
+        "Publisher": ("REG_SZ", VENDOR),
+        "DisplayIcon": ("REG_SZ", folder + "\\bin\\norvale.exe"),
+        "InstallLocation": ("REG_SZ", folder),
+        "URLInfoAbout": ("REG_SZ", HOMEPAGE),
+        "UninstallString": ("REG_SZ", f"\"{uninstaller}\" _?={folder}"),
+        "QuietUninstallString": ("REG_SZ", f"\"{uninstaller}\" /S _?={folder}"),
+        "NoModify": ("REG_DWORD", 1),
+        "NoRepair": ("REG_DWORD", 1),
+    }
+    for name, value in wanted.items():
+        check(entry.get(name) == value, f"Add/Remove Programs {name} is {entry.get(name)}, expected {value}")
+    size = entry.get("EstimatedSize", ("missing", 0))
+    actual = sum(os.path.getsize(os.path.join(root, name))
+                 for root, _, names in os.walk(machine.unix_path(folder)) for name in names) / 1024
+    check(size[0] == "REG_DWORD" and abs(size[1] - actual) <= 16,
+          f"EstimatedSize is {size}, the folder holds {actual:.0f} KiB")
+    check(os.path.isfile(machine.unix_path(entry["DisplayIcon"][1])), "DisplayIcon names no file")
+    return entry
+
+
+def uninstall(machine, entry, *extra, expect_success=True):
+    argv = windows_argv(entry["QuietUninstallString"][1])
+    # The folder (after _?=) stays last.
+    argv = argv[:2] + list(extra) + argv[2:]
+    code, errors = machine.run(*argv)
+    if expect_success:
+        check(code == 0, f"the silent uninstall failed with {code}: {errors}")
+    return code, errors
+
+
+def use_installed_program(machine, out, folder):
+    session = e2e.Session(out)
     try:
-        result = wine(prefix, installer, "/S")
-        check(result.returncode == 0, f"the silent install failed with {result.returncode}")
-        install_dir = os.path.join(drive_c, "Program Files", "Norvale")
-        exe = os.path.join(install_dir, "bin", "norvale.exe")
-        installed = sorted(os.path.relpath(os.path.join(root, name), install_dir).replace(os.sep, "/")
-                           for root, _, names in os.walk(install_dir) for name in names)
-        check(installed == sorted(PROGRAM_FILES + ["Uninstall.exe"]),
-              f"installed {installed}, expected the program's folder and Uninstall.exe")
-        shortcuts = glob.glob(os.path.join(drive_c, "**", "Start Menu", "Programs", "Norvale", "Norvale.lnk"),
-                              recursive=True)
-        check(len(shortcuts) == 1, "no Start-menu entry Norvale\\Norvale.lnk")
-        print(f"installed: {install_dir}, Start-menu entry {shortcuts[0]}")
-
-        session = e2e.Session(out)
-        try:
-            app = e2e.Norvale(session, prefix.command("C:\\Program Files\\Norvale\\bin\\norvale.exe", ()),
-                              prefix.profile, prefix.env)
-            expect(app.read(*e2e.INPUTS), e2e.DEFAULTS_METRIC, "first start of the installed program")
-            app.enter("length", "500")
-            expect(app.read("correction", "expected"), ["0.000", "500.000"], "results")
-            app.close_window()
-        finally:
-            session.close()
-        e2e.check_settings(prefix.profile, True, dict(e2e.DEFAULT_VALUES, Nominal_Length=500.0))
-        settings = os.path.join(prefix.profile, ".Norvale", "settings.ini")
-        with open(settings, "rb") as file:
-            kept = file.read()
-
-        result = wine(prefix, "C:\\Program Files\\Norvale\\Uninstall.exe", "/S")
-        check(result.returncode == 0, f"the silent uninstall failed with {result.returncode}")
-        check(not os.path.exists(exe), "the uninstaller left norvale.exe")
-        check(not any(os.path.exists(path) for path in shortcuts), "the uninstaller left the Start-menu entry")
-        check(os.path.isfile(settings), "the uninstaller removed the user's settings")
-        with open(settings, "rb") as file:
-            check(file.read() == kept, "the uninstaller changed the user's settings")
-        print("uninstalled; the user's settings are as they were")
+        app = e2e.Norvale(session, machine.prefix.command(folder + "\\bin\\norvale.exe", ()),
+                          machine.prefix.profile, machine.prefix.env)
+        expect(app.read(*e2e.INPUTS), e2e.DEFAULTS_METRIC, "first start of the installed program")
+        app.enter("length", "500")
+        expect(app.read("correction", "expected"), ["0.000", "500.000"], "results")
+        app.close_window()
     finally:
-        prefix.end()
+        session.close()
+    e2e.check_settings(machine.prefix.profile, True, dict(e2e.DEFAULT_VALUES, Nominal_Length=500.0))
+
+
+def case_install_and_uninstall(packages, out, machine, kind, options, use_program):
+    """Installed silently, registered, used, uninstalled: nothing of it is
+    left but the user's settings."""
+    install(machine, packages.installer, *options)
+    folder = machine.windows_path(kind["folder"])
+    installed = installed_files(machine.unix_path(folder))
+    check(installed == INSTALLED_FILES, f"installed {installed} in {folder}, expected {INSTALLED_FILES}")
+    start_menu = os.path.join(machine.drive_c, *kind["start_menu"].format(user=machine.user).split("/"))
+    shortcut = os.path.join(start_menu, "Norvale", "Norvale.lnk")
+    check(os.path.isfile(shortcut), f"no Start-menu entry {shortcut}")
+    entry = check_entry(machine, kind, folder, packages.version)
+    traces = [trace for trace in norvale_traces(machine)
+              if not trace.startswith((machine.unix_path(folder), os.path.dirname(shortcut)))
+              and "uninstall\\norvale" not in trace.lower()]
+    check(not traces, f"installed {kind['name']}, it also left {traces}")
+    print(f"installed {kind['name']} ({' '.join(options) or 'no option'}): {folder}, entry and Start menu")
+
+    settings = os.path.join(machine.prefix.profile, ".Norvale", "settings.ini")
+    if use_program:
+        use_installed_program(machine, out, folder)
+    else:
+        os.makedirs(os.path.dirname(settings))
+        with open(settings, "w", encoding="utf-8") as file:
+            file.write("[General]\nNominal_Length=500\n")
+    with open(settings, "rb") as file:
+        kept = file.read()
+
+    uninstall(machine, entry)
+    traces = norvale_traces(machine)
+    check(not traces, f"the uninstaller left {traces}")
+    with open(settings, "rb") as file:
+        check(file.read() == kept, "the uninstaller changed or removed the user's settings")
+    print(f"uninstalled {kind['name']}: nothing left, the user's settings are as they were")
+
+
+def case_machine(packages, out, machine):
+    case_install_and_uninstall(packages, out, machine, MACHINE, ["/AllUsers"], True)
+
+
+def case_machine_default(packages, out, machine):
+    # An administrator's installation without options is for all users.
+    case_install_and_uninstall(packages, out, machine, MACHINE, [], False)
+
+
+def case_user(packages, out, machine):
+    case_install_and_uninstall(packages, out, machine, USER, ["/CurrentUser"], False)
+
+
+def check_same_files(machine, folder, packages):
+    installed = installed_files(machine.unix_path(folder))
+    check(installed == INSTALLED_FILES, f"after the upgrade {folder} holds {installed}")
+    for name in PROGRAM_FILES:
+        with open(os.path.join(machine.unix_path(folder), *name.split("/")), "rb") as file, \
+                open(os.path.join(packages.program_folder, *name.split("/")), "rb") as new:
+            check(file.read() == new.read(), f"after the upgrade {name} is not the new version's")
+
+
+def case_upgrade(packages, out, machine):
+    """Over an earlier version, for each kind and in the same folder or
+    another: every file the new one's, nothing of the earlier one left, one
+    entry."""
+    earlier = packages.earlier(out)
+    for kind in (MACHINE, USER):
+        for moved in (False, True):
+            install(machine, earlier, *kind["options"])
+            old_folder = machine.windows_path(kind["folder"])
+            check("bin/obsolete.dll" in installed_files(machine.unix_path(old_folder)),
+                  "the earlier version did not install")
+            check(registered(machine, kind)["DisplayVersion"] == ("REG_SZ", "0.9.0"), "the earlier version's entry")
+            folder = machine.windows_path("Other Programs\\Norvale") if moved else old_folder
+            install(machine, packages.installer, *kind["options"], *([f"/D={folder}"] if moved else []))
+            check_same_files(machine, folder, packages)
+            if moved:
+                check(not os.path.exists(machine.unix_path(old_folder)),
+                      f"the upgrade into another folder left {old_folder}: "
+                      f"{installed_files(machine.unix_path(old_folder))}")
+            entry = check_entry(machine, kind, folder, packages.version)
+            print(f"upgraded 0.9.0 to {packages.version} {kind['name']}"
+                  f"{' into ' + folder if moved else ''}: every file new, one entry")
+            uninstall(machine, entry)
+            traces = norvale_traces(machine)
+            check(not traces, f"after the upgrade and the uninstall, left: {traces}")
+
+
+def case_running(packages, out, machine):
+    """While Norvale runs from its folder neither an installation over it
+    nor the uninstaller succeeds: silent, each fails with a message and
+    leaves the installation as it was."""
+    install(machine, packages.installer, "/AllUsers")
+    folder = machine.windows_path(MACHINE["folder"])
+    exe = machine.unix_path(folder + "\\bin\\norvale.exe")
+    entry = registered(machine, MACHINE)
+
+    def snapshot():
+        files = {}
+        for name in installed_files(machine.unix_path(folder)):
+            with open(os.path.join(machine.unix_path(folder), *name.split("/")), "rb") as file:
+                files[name] = file.read()
+        return files
+
+    before = snapshot()
+    session = e2e.Session(out)
+    try:
+        app = e2e.Norvale(session, machine.prefix.command(folder + "\\bin\\norvale.exe", ()),
+                          machine.prefix.profile, machine.prefix.env)
+        app.read("length")
+        attempts = [
+            ("installing over it", lambda: machine.run(packages.installer, "/S", "/AllUsers",
+                                                       wait_for_all=False)),
+            ("installing over it into another folder",
+             lambda: machine.run(packages.installer, "/S", "/AllUsers", "/D=C:\\Elsewhere\\Norvale",
+                                 wait_for_all=False)),
+            ("uninstalling it", lambda: machine.run(*windows_argv(entry["QuietUninstallString"][1]),
+                                                    wait_for_all=False)),
+        ]
+        for what, attempt in attempts:
+            code, errors = attempt()
+            check(code != 0, f"{what} while it runs succeeded")
+            check("Norvale is running" in errors and "norvale.exe" in errors,
+                  f"{what} while it runs failed with {code} but said {errors!r}")
+            check(snapshot() == before, f"{what} while it runs changed the installed files")
+            check(not os.path.exists(machine.unix_path("C:\\Elsewhere")), f"{what} while it runs made a folder")
+            print(f"{what} while it runs: exit code {code}, \"{errors}\"")
+        app.close_window()
+    finally:
+        session.close()
+    subprocess.run(["wineserver", "--wait"], env=dict(os.environ, **machine.prefix.env), timeout=300)
+    check(os.path.isfile(exe), "the installation is gone")
+    uninstall(machine, registered(machine, MACHINE))
+    check(not norvale_traces(machine), "once Norvale was closed, the uninstaller left files")
+    print("closed, then uninstalled")
+
+
+def case_bad_input(packages, out, machine):
+    """A mistyped option or a folder that cannot be used fails, with a
+    message, before anything is installed; so does a mistyped option to the
+    uninstaller."""
+    blocker = machine.unix_path("C:\\a file")
+    with open(blocker, "w", encoding="utf-8") as file:
+        file.write("not a folder")
+    cases = [
+        (["/S", "/Bogus"], "Unknown option \"/Bogus\""),
+        (["/S", "/allusers=yes"], "Unknown option \"/allusers=yes\""),
+        (["/S", "/AllUsers", "/CurrentUser"], "not both"),
+        (["/S", "/D=C:\\a file\\Norvale"], "Cannot write to the folder C:\\a file\\Norvale"),
+        (["/S", "/D=Z:\\proc\\Norvale"], "Cannot write to the folder Z:\\proc\\Norvale"),
+        (["/S", "/D=Norvale"], "not a full path"),
+    ]
+    for options, message in cases:
+        code, errors = machine.run(packages.installer, *options)
+        check(code != 0, f"the installer {' '.join(options)} succeeded")
+        check(message in errors, f"the installer {' '.join(options)} failed with {code} but said {errors!r}")
+        traces = norvale_traces(machine)
+        check(not traces, f"the installer {' '.join(options)} left {traces}")
+        print(f"installer {' '.join(options)}: exit code {code}, \"{errors}\"")
+    os.remove(blocker)
+
+    install(machine, packages.installer)
+    entry = registered(machine, MACHINE)
+    code, errors = uninstall(machine, entry, "/Bogus", expect_success=False)
+    check(code != 0 and "Unknown option \"/Bogus\"" in errors,
+          f"the uninstaller /Bogus gave {code} and said {errors!r}")
+    check(installed_files(machine.unix_path(entry["InstallLocation"][1])) == INSTALLED_FILES,
+          "the uninstaller with a mistyped option removed files")
+    print(f"uninstaller /S /Bogus: exit code {code}, \"{errors}\"")
+    uninstall(machine, entry)
+
+
+def project_version(build):
+    """The version the build gives its packages, the project's."""
+    with open(os.path.join(build, "CPackConfig.cmake"), encoding="utf-8") as file:
+        for line in file:
+            if line.startswith("set(CPACK_PACKAGE_VERSION \""):
+                return line.split("\"")[1]
+    raise Failure("the build's CPackConfig.cmake gives no version")
+
+
+CASES = {
+    "machine": case_machine,
+    "machine_default": case_machine_default,
+    "user": case_user,
+    "upgrade": case_upgrade,
+    "running": case_running,
+    "bad_input": case_bad_input,
+}
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--out", required=True)
+    parser.add_argument("cases", nargs="*", metavar="CASE", help=", ".join(CASES))
     args = parser.parse_args()
+    unknown = [name for name in args.cases if name not in CASES]
+    if unknown:
+        parser.error(f"unknown cases {unknown}; the cases are {', '.join(CASES)}")
     folder = tempfile.mkdtemp(prefix="norvale-installer-")
     try:
-        run_checks(os.path.abspath(args.build), os.path.abspath(args.out), folder)
+        packages = Packages(os.path.abspath(args.build), os.path.abspath(args.out), project_version(args.build))
+        check_zip(packages)
+        check_installer_file(packages)
+        for name in args.cases or CASES:
+            machine = Machine(os.path.join(folder, name))
+            try:
+                CASES[name](packages, os.path.abspath(args.out), machine)
+            finally:
+                machine.end()
     except Failure as failure:
         print(f"check_installer: FAILED: {failure}", file=sys.stderr)
         return 1
