@@ -175,7 +175,8 @@ class Packages:
         self.zip = os.path.join(self.folder, f"Norvale-{version}-win64.zip")
         check(os.path.isfile(self.installer), f"no installer Norvale-{version}-win64.exe in {self.folder}")
         check(os.path.isfile(self.zip), f"no zip Norvale-{version}-win64.zip in {self.folder}")
-        self.program_folder = os.path.join(self.folder, "_CPack_Packages", "win64", "ZIP",
+        # What the installer holds (strip stamps each copy with its time).
+        self.program_folder = os.path.join(self.folder, "_CPack_Packages", "win64", "NSIS",
                                            f"Norvale-{version}-win64")
         scripts = glob.glob(os.path.join(self.folder, "_CPack_Packages", "*", "NSIS", "project.nsi"))
         check(len(scripts) == 1, "cpack left no installer script to read")
@@ -253,8 +254,14 @@ def check_installer_file(packages):
     print(f"installer: {description.split(',')[0]}, version {info['FileVersion']}, runs as {level}")
 
 
+def command_words(options):
+    """/D= takes the rest of the command line, unquoted, as Windows users
+    type it: Wine, given separate words, joins them with single spaces."""
+    return [word for option in options for word in (option.split(" ") if option.startswith("/D=") else [option])]
+
+
 def install(machine, installer, *options, expect_code=0):
-    code, errors = machine.run(installer, "/S", *options)
+    code, errors = machine.run(installer, "/S", *command_words(options))
     if expect_code == 0:
         check(code == 0, f"the silent install {' '.join(options)} failed with {code}: {errors}")
     return code, errors
@@ -470,7 +477,7 @@ def case_bad_input(packages, out, machine):
         (["/S", "/D=Norvale"], "not a full path"),
     ]
     for options, message in cases:
-        code, errors = machine.run(packages.installer, *options)
+        code, errors = machine.run(packages.installer, *command_words(options))
         check(code != 0, f"the installer {' '.join(options)} succeeded")
         check(message in errors, f"the installer {' '.join(options)} failed with {code} but said {errors!r}")
         traces = norvale_traces(machine)
