@@ -11,6 +11,10 @@ void Set_Application_Attributes()
     // Qt 6 scales to the screen's factor, with @2x pictures, by default.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    // Qt 5 would otherwise close every window when the session manager asks
+    // for a save, ending the program at a mere checkpoint; the dialog saves
+    // itself then (Qt 6 has no such fallback).
+    QGuiApplication::setFallbackSessionManagementEnabled(false);
 #endif
 #if QT_VERSION >= QT_VERSION_CHECK(5, 14, 0)
     // 150 % stays 150 %, not rounded to 200 %.

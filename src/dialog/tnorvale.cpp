@@ -2,6 +2,7 @@
 
 #include "coalescedsave.h"
 #include "numberkeys.h"
+#include "sessionsave.h"
 #include "wholenumberselection.h"
 
 #include <QFont>
@@ -48,6 +49,11 @@ TNorvale::TNorvale(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, fla
     for (QLineEdit *edit :
          {Axis_Temp_Edit, Axis_CTE_Edit, Part_Temp_Edit, Part_CTE_Edit, Nominal_Length_Edit})
         connect(edit, SIGNAL(editingFinished()), Save_Soon, SLOT(Request()));
+    Session = new Session_Save(
+        [this] {
+            Save_For_Session();
+        },
+        this);
 
     // The decimal key of any layout enters the point the fields read, and a
     // key a field refuses beeps, as in a native number field.

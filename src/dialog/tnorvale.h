@@ -15,6 +15,7 @@ class QLineEdit;
 class QRadioButton;
 class QSettings;
 class Coalesced_Save;
+class Session_Save;
 
 // The thermal compensation dialog: five inputs, two results, the unit
 // choice, and the settings that keep them between runs.
@@ -52,6 +53,7 @@ private:
     QVariantMap Current_Settings() const;
     Save_Outcome Save_Changes();
     void Save_Now();
+    void Save_For_Session();
     void Report_Not_Kept(const QString &reason);
 
     QDoubleValidator *Axis_Temp_Validator;
@@ -94,6 +96,7 @@ private:
     // Each commit reaches the file within about a second, not only at the
     // close: a crash or a kill loses nothing committed.
     Coalesced_Save *Save_Soon;
+    Session_Save *Session;
 };
 
 #endif

@@ -105,6 +105,17 @@ void TNorvale::Save_Now()
         Save_Changes();
 }
 
+void TNorvale::Save_For_Session()
+{
+    // The window stays open: the field being edited is finished as leaving
+    // it would be, and the whole run saved now. A failure is said by the
+    // close, which saves again.
+    Entries->Finish_Editing(this);
+    Save_Soon->Stop();
+    if (Settings_Location.State == Settings_Place::Usable)
+        Save_Changes();
+}
+
 void TNorvale::closeEvent(QCloseEvent *event)
 {
     // However the window ends, the field being edited is finished first, as

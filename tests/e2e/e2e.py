@@ -981,6 +981,103 @@ def case_settings_from_other_tools(ctx):
             check(line in lines, f"{what}: {line} is not in {lines}")
 
 
+class Session_Manager:
+    """xsm, the X session manager, with its own home folder; the programs
+    started with its address take part in its session. Driven by its
+    buttons as a user would."""
+
+    def __init__(self, ctx):
+        self.session = ctx.session
+        home = os.path.join(ctx.folder, "xsm-home")
+        os.makedirs(home)
+        report = os.path.join(home, "address")
+        # The one program of its session tells the address xsm gives it.
+        script = os.path.join(home, "report-address")
+        with open(script, "w") as file:
+            file.write(f'#!/bin/sh\necho "$SESSION_MANAGER" > "{report}"\n')
+        os.chmod(script, 0o755)
+        with open(os.path.join(home, ".xsmstartup"), "w") as file:
+            file.write(script + "\n")
+        self.process = ctx.session.start(["xsm"], env=dict(ctx.session.env, HOME=home, SM_SAVE_DIR=home),
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def address():
+            check(self.process.poll() is None, "xsm ended early")
+            if os.path.exists(report):
+                with open(report) as file:
+                    return file.read().strip()
+            return None
+        self.address = ctx.session.wait_for(address, "xsm did not start its session")
+        self.window = ctx.session.wait_for(lambda: self.find("^xsm: "), "no xsm window")
+        # Below Norvale's window, where clicks reach it.
+        ctx.session.run(["xdotool", "windowmove", "--sync", self.window, "10", "850"])
+
+    def find(self, title):
+        result = self.session.run(["xdotool", "search", "--onlyvisible", "--name", title],
+                                  check_rc=False)
+        ids = result.stdout.split()
+        return ids[0] if ids else None
+
+    def confirm(self, title, session_name=None):
+        """The dialog a checkpoint or shutdown opens: the session's name, then
+        its button of the same name."""
+        dialog = self.session.wait_for(lambda: self.find(f"^{title}$"), f"xsm's {title} dialog did not open")
+        self.session.run(["xdotool", "windowactivate", "--sync", dialog])
+        if session_name:
+            self.session.run(["xdotool", "type", "--delay", "40", session_name])
+        self.session.run(["xdotool", "mousemove", "--window", dialog, "57", "137", "click", "1"])
+        self.session.wait_for(lambda: not self.find(f"^{title}$"), f"xsm's {title} dialog stayed open")
+
+    def checkpoint(self, session_name):
+        self.session.run(["xdotool", "windowactivate", "--sync", self.window])
+        self.session.run(["xdotool", "mousemove", "--window", self.window, "40", "50", "click", "1"])
+        self.confirm("Checkpoint", session_name)
+        # Done when xsm names its window after the session.
+        self.session.wait_for(lambda: self.find(f"^xsm: {session_name}$"), "the checkpoint did not finish")
+
+    def window_under(self, x, y):
+        self.session.run(["xdotool", "mousemove", str(x), str(y)])
+        out = self.session.run(["xdotool", "getmouselocation", "--shell"]).stdout
+        return dict(line.split("=", 1) for line in out.split())["WINDOW"]
+
+    def shutdown(self):
+        """Shutdown, With Checkpoint (the first entry of its menu): the
+        session's programs save, then end."""
+        self.session.run(["xdotool", "windowactivate", "--sync", self.window])
+        self.session.run(["xdotool", "mousemove", "--window", self.window, "150", "50"])
+        out = self.session.run(["xdotool", "getmouselocation", "--shell"]).stdout
+        where = dict(line.split("=", 1) for line in out.split())
+        x, y = int(where["X"]), int(where["Y"])
+        entry = (x, y + 26)
+        before = self.window_under(*entry)
+        self.session.run(["xdotool", "mousemove", str(x), str(y), "mousedown", "1"])
+        # The menu opens under the held button, over where its entry is.
+        self.session.wait_for(lambda: self.window_under(*entry) != before, "xsm's Shutdown menu did not open")
+        self.session.run(["xdotool", "mouseup", "1"])
+        self.confirm("Shutdown")
+
+
+@linux_only("X session management (XSMP), which Windows programs do not speak")
+def case_session_manager(ctx):
+    # A checkpoint saves and the program goes on; the logout that follows
+    # saves and ends it.
+    manager = Session_Manager(ctx)
+    app = ctx.start(environment={"SESSION_MANAGER": manager.address})
+    app.enter("part_temp", "25")
+    manager.checkpoint("checked")
+    check(app.process.poll() is None, f"Norvale ended at a checkpoint, with code {app.process.poll()}")
+    check_settings(ctx.home, True, dict(DEFAULT_VALUES, Part_Temp=25.0))
+    ctx.session.run(["xdotool", "windowactivate", "--sync", app.window])
+    app.enter("length", "500")
+    app.focus("part_cte")
+    app.keys("ctrl+a")
+    app.type("13")
+    manager.shutdown()
+    app.wait_exit()
+    check_settings(ctx.home, True, dict(DEFAULT_VALUES, Part_Temp=25.0, Nominal_Length=500.0,
+                                        Part_CTE=13.0))
+
+
 def case_two_windows(ctx):
     first = ctx.start()
     first.enter("part_temp", "25")
