@@ -760,7 +760,8 @@ void Test_Settings::Lock_Left_Behind()
     Wait_For_Holder();
 
     QCOMPARE(Settings_Value(Home->Settings_Path(), "Part_Temp"), QString("25.5"));
-    QVERIFY2(took >= least_ms && took < least_ms + 500, qPrintable(QString::number(took)));
+    // The holder's time counts from a moment before the timer started.
+    QVERIFY2(took >= least_ms - 100 && took < least_ms + 500, qPrintable(QString::number(took)));
     QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
 }
 

@@ -853,6 +853,8 @@ def signal_case(number):
         app = ctx.start()
         app.enter("part_temp", "25")
         app.enter("length", "500")
+        # Read back as a user sees them: the keys have reached the program.
+        expect(app.read("correction", "expected"), ["0.029", "500.029"], "results")
         app.end_with_signal(number)
         check_settings(ctx.home, True, dict(DEFAULT_VALUES, Part_Temp=25.0, Nominal_Length=500.0))
         again = ctx.start()
@@ -1007,8 +1009,9 @@ class Session_Manager:
                 with open(report) as file:
                     return file.read().strip()
             return None
-        self.address = ctx.session.wait_for(address, "xsm did not start its session")
-        self.window = ctx.session.wait_for(lambda: self.find("^xsm: "), "no xsm window")
+        # xsm starts slowly on a busy machine.
+        self.address = ctx.session.wait_for(address, "xsm did not start its session", 40)
+        self.window = ctx.session.wait_for(lambda: self.find("^xsm: "), "no xsm window", 40)
         # Below Norvale's window, where clicks reach it.
         ctx.session.run(["xdotool", "windowmove", "--sync", self.window, "10", "850"])
 
@@ -1024,6 +1027,9 @@ class Session_Manager:
         dialog = self.session.wait_for(lambda: self.find(f"^{title}$"), f"xsm's {title} dialog did not open")
         self.session.run(["xdotool", "windowactivate", "--sync", dialog])
         if session_name:
+            # Into its name field, clicked first: the dialog may not have
+            # given it the focus yet.
+            self.session.run(["xdotool", "mousemove", "--window", dialog, "172", "17", "click", "1"])
             self.session.run(["xdotool", "type", "--delay", "40", session_name])
         self.session.run(["xdotool", "mousemove", "--window", dialog, "57", "137", "click", "1"])
         self.session.wait_for(lambda: not self.find(f"^{title}$"), f"xsm's {title} dialog stayed open")
