@@ -44,7 +44,9 @@ norvale_fresh_prefix() {
     rm -rf "$target"
     mkdir -p "$target"
     # The system folders (660 MB) are shared as hard links: Wine only reads
-    # them. Everything a program may write is copied.
+    # them. Where the prefix is on another file system than the cache (as
+    # /tmp is on Debian 13, a tmpfs) they are symbolic links to the
+    # template's files instead. Everything a program may write is copied.
     local entry
     for entry in "$template"/* "$template"/.[!.]*; do
         [ -e "$entry" ] || [ -L "$entry" ] || continue
@@ -56,7 +58,11 @@ norvale_fresh_prefix() {
     done
     for entry in "$template"/drive_c/windows/*; do
         case $(basename "$entry") in
-            system32 | syswow64 | winsxs) cp -al "$entry" "$target/drive_c/windows/" ;;
+            system32 | syswow64 | winsxs)
+                if ! cp -al "$entry" "$target/drive_c/windows/" 2>/dev/null; then
+                    rm -rf "$target/drive_c/windows/$(basename "$entry")"
+                    cp -as "$(realpath "$entry")" "$target/drive_c/windows/"
+                fi ;;
             *) cp -a "$entry" "$target/drive_c/windows/" ;;
         esac
     done
