@@ -168,6 +168,12 @@ void Test_Settings::Loaded_Values_data()
                                        "[General]\nAxis_Temp=nan\nAxis_CTE=inf\nPart_Temp=nan\n"
                                        "Part_CTE=NaN\nNominal_Length=nan\n")
                                 << QStringList{"20.00", "10.0", "20.00", "10.0", "1000.000"};
+    QTest::newRow("negative length as far down as the top is up")
+        << QByteArray("[General]\nPart_Temp=99.99\nNominal_Length=-99999.999\n")
+        << QStringList{"20.00", "10.0", "99.99", "11.5", "-99999.999"};
+    QTest::newRow("length too far below 0 to compute with")
+        << QByteArray("[General]\nPart_Temp=99.99\nNominal_Length=-1e308\n")
+        << QStringList{"20.00", "10.0", "99.99", "11.5", "1000.000"};
     QTest::newRow("infinite length") << QByteArray("[General]\nNominal_Length=-inf\n")
                                      << QStringList{"20.00", "10.0", "20.00", "11.5", "1000.000"};
     QTest::newRow("other group ignored") << QByteArray("[Other]\nAxis_Temp=30\n") << Defaults;
@@ -182,7 +188,10 @@ void Test_Settings::Loaded_Values()
     TNorvale dialog;
     QVERIFY(Metric_Checked(dialog));
     QCOMPARE(Input_Texts(dialog), shown);
-    for (const QString &text : Input_Texts(dialog))
+    QStringList texts = Input_Texts(dialog);
+    texts << Edit_At(dialog, "Correction_Edit")->text()
+          << Edit_At(dialog, "Expected_Length_Edit")->text();
+    for (const QString &text : texts)
         QVERIFY2(!text.contains("nan", Qt::CaseInsensitive) && !text.contains("inf"),
                  qPrintable(text));
 }

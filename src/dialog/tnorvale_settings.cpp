@@ -64,8 +64,10 @@ void TNorvale::Check_Loaded_Values()
     // 10, not the 11.5 of an absent key: deliberate, kept for the files users already have.
     if (Outside(Part_CTE_Value, bottom, top))
         Part_CTE_Value = 10.0;
-    // No lower bound for the length: deliberate, kept for the files users already have.
-    if (Outside(Nominal_Length_Value, -INFINITY, 99999.999))
+    // Negative lengths stay: deliberate, kept for the files users already have.
+    // But no further below 0 than the top is above it, so that no result
+    // overflows to an infinity.
+    if (Outside(Nominal_Length_Value, -99999.999, 99999.999))
         Nominal_Length_Value = 1000.0;
 }
 
