@@ -73,6 +73,8 @@ private slots:
     void Paste_As_Typing_data();
     void Paste_As_Typing();
     void Huge_Paste_Never_Reaches_Results();
+    void Another_Window_Finishes_The_Field_data();
+    void Another_Window_Finishes_The_Field();
     void Decimal_Point_Rule_data();
     void Decimal_Point_Rule();
     void Accessible_Names_data();
@@ -482,6 +484,40 @@ void Test_Number_Entry::Huge_Paste_Never_Reaches_Results()
     QCOMPARE(Edit_At(dialog, "Correction_Edit")->text(), QString("0.115"));
     QCOMPARE(Edit_At(dialog, "Expected_Length_Edit")->text(), QString("1000.115"));
     QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(4), 1000.0);
+}
+
+void Test_Number_Entry::Another_Window_Finishes_The_Field_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("saved");
+
+    QTest::newRow("accepted entry committed") << "25"
+                                              << "25" << 25.0;
+    QTest::newRow("out of range gives way") << "150"
+                                            << "20.00" << 20.0;
+    QTest::newRow("a minus alone gives way") << "-"
+                                             << "20.00" << 20.0;
+}
+
+void Test_Number_Entry::Another_Window_Finishes_The_Field()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(double, saved);
+
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    QLineEdit *part_temp = Edit_At(dialog, "Part_Temp_Edit");
+    Type_Without_Commit(part_temp, typed);
+    // Going to another window leaves the field as a click elsewhere would.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QCOMPARE(part_temp->text(), shown);
+    other.close();
+    QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(2), saved);
 }
 
 void Test_Number_Entry::Decimal_Point_Rule_data()
