@@ -42,7 +42,8 @@ import sys
 import threading
 import time
 
-import clang.cindex as ci
+# libclang's bindings, imported by main(): --check-equivalents needs none.
+ci = None
 
 ROOT = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 # The compiler's own headers for libclang's parse; set with the library.
@@ -332,6 +333,38 @@ def equivalents():
     return listed
 
 
+def check_equivalents():
+    """Every entry must name text its file still has, the lines around the
+    change as they were: an entry whose place was rewritten is stale, and the
+    new code's mutant must be judged afresh. Needs no libclang and no build."""
+    def whole_lines(path):
+        """Each run of up to 20 whole lines, blanks collapsed, as context_of
+        writes them."""
+        if not os.path.exists(path):
+            return set()
+        with open(path, encoding="utf-8") as file:
+            lines = file.read().split("\n")
+        runs = set()
+        for first in range(len(lines)):
+            for last in range(first + 1, min(first + 20, len(lines)) + 1):
+                runs.add(" ".join(" ".join(lines[first:last]).split()))
+        return runs
+
+    stale = []
+    runs_of = {}
+    for name, change, context in equivalents():
+        if name not in runs_of:
+            runs_of[name] = whole_lines(os.path.join(ROOT, name))
+        plain = context.replace("[[", "", 1).replace("]]", "", 1)
+        if "[[" not in context or plain not in runs_of[name]:
+            stale.append(f"{name}: {change}\n  in: {context}")
+    for entry in stale:
+        print(f"mutants: stale entry of tests/mutants-equivalent.txt, its text is gone:\n  {entry}")
+    if not stale:
+        print("mutants: every entry of tests/mutants-equivalent.txt names text its file has")
+    return 1 if stale else 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 4),
@@ -344,8 +377,14 @@ def main():
                              "the rest of its tallies stand, as long as src/ is unchanged")
     parser.add_argument("--list", action="store_true", help="list the mutants and stop")
     parser.add_argument("--out", default=os.path.join(ROOT, "build-mutants"))
+    parser.add_argument("--check-equivalents", action="store_true",
+                        help="only check that every entry of tests/mutants-equivalent.txt still "
+                             "names text in its file, and stop")
     args = parser.parse_args()
-    global CLANG_HEADERS
+    if args.check_equivalents:
+        return check_equivalents()
+    global ci, CLANG_HEADERS
+    import clang.cindex as ci
     library, CLANG_HEADERS = find_libclang()
     ci.Config.set_library_file(library)
 
