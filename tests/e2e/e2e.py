@@ -74,6 +74,7 @@ class Session:
         self.processes = []
         # Process groups started with their own session, ended as a whole.
         self.groups = []
+        self.windows = set()  # the windows of the Norvale processes running
         self.runtime = tempfile.mkdtemp(prefix="norvale-e2e-run-")
         os.chmod(self.runtime, 0o700)
         read_end, write_end = os.pipe()
@@ -180,12 +181,15 @@ class Norvale:
     def __init__(self, session, command, home, environment):
         self.session = session
         self.home = home
+        self.exit_code_file = getattr(command, "exit_code_file", None)
         # Output to a file, not a pipe: under Wine the prefix's server inherits
         # it and would hold a pipe open after the program has ended.
         self.output = tempfile.TemporaryFile(dir=session.runtime)
         self.process = session.start(command, env=dict(session.env, **environment),
                                      stdout=self.output, stderr=subprocess.STDOUT)
-        self.window = session.wait_for(self.find_window, "the Norvale window did not appear")
+        # A start under Wine on a busy machine can take half a minute.
+        self.window = session.wait_for(self.find_window, "the Norvale window did not appear",
+                                       seconds=60)
         session.run(["xdotool", "windowactivate", "--sync", self.window])
         session.wait_for(lambda: session.run(["xdotool", "getactivewindow"], check_rc=False)
                          .stdout.strip() == self.window, "the Norvale window did not take the focus")
@@ -194,10 +198,18 @@ class Norvale:
 
     def find_window(self):
         check(self.process.poll() is None, f"Norvale ended early with code {self.process.poll()}")
-        result = self.session.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
-                                   str(self.process.pid), "--name", TITLE], check_rc=False)
-        ids = result.stdout.split()
-        return ids[0] if ids else None
+        # Started by the launcher, the program is a process of its own: its
+        # window is the one no other running Norvale has. (The X server
+        # gives a new client the window ids of one that has gone.)
+        search = ["xdotool", "search", "--all", "--onlyvisible", "--name", TITLE]
+        if self.exit_code_file is None:
+            search[2:2] = ["--pid", str(self.process.pid)]
+        ids = [id for id in self.session.run(search, check_rc=False).stdout.split()
+               if id not in self.session.windows]
+        if not ids:
+            return None
+        self.session.windows.add(ids[0])
+        return ids[0]
 
     def keys(self, *names):
         self.session.run(["xdotool", "key", "--clearmodifiers", "--delay", "40", *names])
@@ -313,8 +325,18 @@ class Norvale:
             code = self.process.wait(15)
         except subprocess.TimeoutExpired:
             raise Failure("Norvale did not end after being closed")
+        self.session.windows.discard(self.window)
         self.output.seek(0)
         output = self.output.read().decode(errors="replace")
+        if self.exit_code_file:
+            # The program's own exit code, whatever became of the Unix side.
+            try:
+                with open(self.exit_code_file) as file:
+                    reported = file.read().strip()
+            except FileNotFoundError:
+                reported = ""
+            check(reported != "", f"the launcher reported no exit code (it ended with {code}): {output}")
+            code = int(reported)
         check(code == 0, f"Norvale ended with code {code}: {output}")
         return code
 
@@ -1206,12 +1228,27 @@ WINE_PREFIX_SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), ".
                                   "prefix.sh")
 
 
+def windows_path(path):
+    """A Unix path as a Windows program names it (Wine's Z: drive is /)."""
+    return "Z:" + path.replace("/", "\\") if path.startswith("/") else path
+
+
+class Wine_Command(list):
+    """The command that starts a Windows program under Wine, through the
+    launcher (tests/wine/launcher.cpp) where ctest names it: the launcher
+    writes the program's exit code to exit_code_file, which Wine's kill of
+    a Unix side that lingers after the program's end cannot take away."""
+    exit_code_file = None
+
+
 class Wine_Prefix:
     """A throwaway Wine prefix (tests/wine/prefix.sh); its user profile is
     the Windows program's home folder."""
 
     def __init__(self, folder):
         self.folder = folder
+        self.launcher = os.environ.get("NORVALE_WINE_LAUNCHER")
+        self.started = 0
         self.unix_home = os.path.join(folder, "home")
         os.makedirs(self.unix_home)
         self.env = {"HOME": self.unix_home}
@@ -1227,7 +1264,14 @@ class Wine_Prefix:
         self.env.update(WINEPREFIX=lines[1], WINEDEBUG=lines[2], WINEDLLOVERRIDES=lines[3])
 
     def command(self, program, arguments):
-        return ["wine", program, *arguments]
+        if not self.launcher:
+            return Wine_Command(["wine", program, *arguments])
+        self.started += 1
+        report = os.path.join(self.folder, f"exit-code-{self.started}")
+        command = Wine_Command(["wine", self.launcher, windows_path(report), windows_path(program),
+                                *arguments])
+        command.exit_code_file = report
+        return command
 
     def end(self):
         # The server gone before the prefix is deleted (see norvale_end_prefix).
