@@ -317,8 +317,14 @@ class Norvale:
 
     def kill(self):
         """Ended without a chance to save, as kill -9 or a crash ends it."""
-        self.process.kill()
+        if self.exit_code_file:
+            # The program itself, not the launcher that waits for it.
+            pid = self.session.run(["xdotool", "getwindowpid", self.window]).stdout.strip()
+            os.kill(int(pid), signal.SIGKILL)
+        else:
+            self.process.kill()
         self.process.wait(15)
+        self.session.windows.discard(self.window)
 
     def wait_exit(self):
         try:
