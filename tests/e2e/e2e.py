@@ -994,6 +994,16 @@ OTHER_TOOLS_FILES = [
 def case_settings_from_other_tools(ctx):
     path = os.path.join(ctx.home, ".Norvale", "settings.ini")
     os.makedirs(os.path.dirname(path), exist_ok=True)
+    # What saves cut short left two minutes ago goes at the next save; a
+    # user's own copy stays.
+    leftovers = ["settings.ini.norvale-a1B2c3", "settings.ini.norvale-d4E5f6.read",
+                 "settings.ini.norvale-a1B2c3.lock", "settings.ini.pUmVvN.read"]
+    kept = ["settings.ini.backup", "settings.ini.pUmVvN"]
+    for name in leftovers + kept:
+        leftover = os.path.join(os.path.dirname(path), name)
+        with open(leftover, "w") as file:
+            file.write("[General]\nAxis_Temp=30\n")
+        os.utime(leftover, (time.time() - 120, time.time() - 120))
     for what, little_endian, line_end in OTHER_TOOLS_FILES:
         text = line_end.join(["[General]", "Units_Metric=true", "Axis_Temp=21.5", "Part_CTE=13",
                               "Nominal_Length=250", "", "[Other]", "Key=value", ""])
@@ -1009,6 +1019,8 @@ def case_settings_from_other_tools(ctx):
         for line in ["Axis_Temp=21.5", "Part_CTE=13", "Nominal_Length=250", "Part_Temp=25",
                      "[Other]", "Key=value"]:
             check(line in lines, f"{what}: {line} is not in {lines}")
+        entries = sorted(os.listdir(os.path.dirname(path)))
+        check(entries == sorted(["settings.ini"] + kept), f"{what}: the settings folder holds {entries}")
 
 
 class Session_Manager:
