@@ -523,20 +523,22 @@ def case_unfinished_entries_give_way(ctx):
     bells = beeps_of(ctx)
     app = ctx.start()
     app.enter("axis_cte", "12.5")
-    for count, (field, keys, kept) in enumerate(UNFINISHED_CASES, start=1):
+    # A pasted number of 100,000 digits is no exception: refused beyond the
+    # field's 32767 characters, and given back when the field is left.
+    # (Pasted before anything is copied from the program: see PASTE_CASES.)
+    app.paste("length", "9" * 100000)
+    app.keys("Tab")
+    app.position = (app.position + 1) % len(FIELDS)
+    beeps = 2
+    check_beeps(bells, beeps, "a huge paste")
+    for field, keys, kept in UNFINISHED_CASES:
         app.focus(field)
         app.keys("ctrl+a", *keys)
         app.keys("Tab")
         app.position = (app.position + 1) % len(FIELDS)
-        check_beeps(bells, count, f"leaving {field}")
+        beeps += 1
+        check_beeps(bells, beeps, f"leaving {field}")
         expect(app.read(field), [kept], f"{field} after leaving it")
-    # A pasted number of 100,000 digits is no exception.
-    # (Refused beyond the field's 32767 characters, and given back.)
-    app.paste("length", "9" * 100000)
-    app.keys("Tab")
-    app.position = (app.position + 1) % len(FIELDS)
-    beeps = len(UNFINISHED_CASES) + 2
-    check_beeps(bells, beeps, "a huge paste")
     expect(app.read("length"), ["1000.000"], "length after a huge paste")
     # The next commit computes from the kept values: 10 degrees at 11.5.
     app.enter("part_temp", "30")
@@ -582,46 +584,48 @@ def case_imperial_tops_survive_restart(ctx):
     metric.close_window()
 
 
-# What other programs copy, pasted with Ctrl+V and committed with Return:
-# (locale, field, clipboard, shown, beeps)
+# What other programs copy, pasted with Ctrl+V and committed with Return,
+# each in a run of its own: (locale, field, clipboard, shown, beeps). Read
+# back only after the paste: a copy from the program makes the program the
+# clipboard's owner, and Wine may still take its own copy for the next paste
+# a moment after another program has taken the clipboard over.
 PASTE_CASES = [
     ("en_US.UTF-8", "length", "500\r\n", "500", 0),
     ("en_US.UTF-8", "part_temp", "-12.5\n", "-12.5", 0),
     ("en_US.UTF-8", "axis_cte", " 7.5 ", "7.5", 0),
-    ("en_US.UTF-8", "length", "1234,5", "500", 1),
-    ("en_US.UTF-8", "length", "1 000", "500", 1),
+    ("en_US.UTF-8", "length", "1234,5", "500.000", 1),
+    ("en_US.UTF-8", "length", "1 000", "500.000", 1),
     ("de_DE.UTF-8", "length", "1234,5", "1234.5", 0),
     ("de_DE.UTF-8", "part_cte", "0,5\r\n", "0.5", 0),
-    ("de_DE.UTF-8", "length", "1.234,5", "1234.5", 1),
+    ("de_DE.UTF-8", "length", "1.234,5", "1234.500", 1),
 ]
+PASTE_KEYS = {"length": "Nominal_Length", "part_temp": "Part_Temp", "axis_cte": "Axis_CTE",
+              "part_cte": "Part_CTE"}
 
 
 def case_paste_as_typing(ctx):
     kept = dict(DEFAULT_VALUES)
     bells = beeps_of(ctx)
     beeps = 0
-    for locale in dict.fromkeys(case[0] for case in PASTE_CASES):
+    for locale, field, text, shown, refused in PASTE_CASES:
         app = ctx.start(environment={"LANG": locale, "LC_ALL": locale})
-        for _, field, text, shown, refused in (case for case in PASTE_CASES if case[0] == locale):
-            app.paste(field, text)
-            app.keys("Return")
-            beeps += refused
-            check_beeps(bells, beeps, f"pasting {text!r}")
-            expect(app.read(field), [shown], f"{field} after pasting {text!r} under {locale}")
-            if not refused:
-                key = {"length": "Nominal_Length", "part_temp": "Part_Temp",
-                       "axis_cte": "Axis_CTE", "part_cte": "Part_CTE", "axis_temp": "Axis_Temp"}[field]
-                kept[key] = float(shown)
-        # A blank typed with the space bar is still refused, with a beep,
-        # wherever it is typed.
-        app.focus("axis_temp")
-        app.keys("ctrl+a", "space", "2", "1", "space", "Return")
-        beeps += 2
-        check_beeps(bells, beeps, "typing blanks")
-        expect(app.read("axis_temp"), ["21"], "typed with blanks")
-        kept["Axis_Temp"] = 21.0
+        app.paste(field, text)
+        app.keys("Return")
+        beeps += refused
+        check_beeps(bells, beeps, f"pasting {text!r}")
+        expect(app.read(field), [shown], f"{field} after pasting {text!r} under {locale}")
         app.close_window()
+        kept[PASTE_KEYS[field]] = float(shown)
         check_settings(ctx.home, True, kept)
+    # A blank typed with the space bar is still refused, with a beep,
+    # wherever it is typed.
+    app = ctx.start()
+    app.focus("axis_temp")
+    app.keys("ctrl+a", "space", "2", "1", "space", "Return")
+    check_beeps(bells, beeps + 2, "typing blanks")
+    expect(app.read("axis_temp"), ["21"], "typed with blanks")
+    app.close_window()
+    check_settings(ctx.home, True, dict(kept, Axis_Temp=21.0))
 
 
 # Where the result fields are in the window at 96 dpi, and points on their
