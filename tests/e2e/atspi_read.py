@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""What a screen reader (Orca) gets over the AT-SPI bus from one program:
+"""What a screen reader gets over the AT-SPI bus from one program:
 each accessible object of its windows as a JSON list of role, name and
 description. Run with the session bus of the desktop in
 DBUS_SESSION_BUS_ADDRESS.
