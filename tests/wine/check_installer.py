@@ -5,7 +5,8 @@ administrator meet them under Wine, each case in a throwaway prefix.
 The zip holds exactly the program's folder. The installer is a 64-bit
 program with its own version resource. It installs silently, for all users
 or for the current user only, with the entry Add/Remove Programs shows; the
-installed program is started, used and closed; the registered silent
+installed program is started, used and closed, and Qt's log shows it asks
+for the DPI awareness its manifest declares; the registered silent
 uninstall removes everything but the user's settings. Installing over an
 earlier version replaces every file and leaves one entry, in the same
 folder or another. While Norvale runs, neither installing over it nor
@@ -314,18 +315,45 @@ def uninstall(machine, entry, *extra, expect_success=True):
     return code, errors
 
 
+# The DPI awareness a manifest declares, as Qt's Windows platform numbers it.
+QT_DPI_AWARENESS = {"unaware": 0, "System": 1, "PerMonitor": 2}
+
+
 def use_installed_program(machine, out, folder):
+    """Started from the Start menu's target, used and closed; then started
+    once more with Qt logging to its standard error: Qt asks Windows for
+    the DPI awareness the manifest already gives and reports no failure."""
+    exe = folder + "\\bin\\norvale.exe"
     session = e2e.Session(out)
     try:
-        app = e2e.Norvale(session, machine.prefix.command(folder + "\\bin\\norvale.exe", ()),
-                          machine.prefix.profile, machine.prefix.env)
+        app = e2e.Norvale(session, machine.prefix.command(exe, ()), machine.prefix.profile, machine.prefix.env)
         expect(app.read(*e2e.INPUTS), e2e.DEFAULTS_METRIC, "first start of the installed program")
         app.enter("length", "500")
         expect(app.read("correction", "expected"), ["0.000", "500.000"], "results")
         app.close_window()
+        e2e.check_settings(machine.prefix.profile, True, dict(e2e.DEFAULT_VALUES, Nominal_Length=500.0))
+
+        # Wine hands no QT_ variable of Linux to Windows programs; the
+        # user's environment in the registry reaches them.
+        for name, value in (("QT_FORCE_STDERR_LOGGING", "1"), ("QT_LOGGING_RULES", "qt.qpa.windows.debug=true")):
+            code, errors = machine.run("reg", "add", "HKCU\\Environment", "/v", name, "/d", value, "/f")
+            check(code == 0, f"cannot set {name} in the prefix: {errors}")
+        app = e2e.Norvale(session, machine.prefix.command(exe, ()), machine.prefix.profile, machine.prefix.env)
+        app.close_window()
+        app.output.seek(0)
+        log = app.output.read().decode(errors="replace").splitlines()
+        for name in ("QT_FORCE_STDERR_LOGGING", "QT_LOGGING_RULES"):
+            machine.run("reg", "delete", "HKCU\\Environment", "/v", name, "/f")
     finally:
         session.close()
-    e2e.check_settings(machine.prefix.profile, True, dict(e2e.DEFAULT_VALUES, Nominal_Length=500.0))
+    declared = resources.manifest(machine.unix_path(exe)).get("dpiAwareness")
+    requested = [line.strip() for line in log if "setProcessDpiAwareness" in line]
+    check(declared in QT_DPI_AWARENESS and requested == [f"qt.qpa.windows: setProcessDpiAwareness "
+                                                         f"{QT_DPI_AWARENESS[declared]}"],
+          f"the manifest declares {declared!r}; Qt asked for {requested}")
+    failures = [line for line in log if "dpi" in line.lower() and "fail" in line.lower()]
+    check(not failures, f"Qt reports: {failures}")
+    print(f"Qt asked for the DPI awareness the manifest declares ({declared}) and reported no failure")
 
 
 def case_install_and_uninstall(packages, out, machine, kind, options, use_program):
