@@ -12,9 +12,11 @@ earlier version replaces every file and leaves one entry, in the same
 folder or another. While Norvale runs, neither installing over it nor
 uninstalling it succeeds. Bad options and folders fail with a message.
 
-    check_installer.py --build build-windows --out build-windows/e2e [CASE...]
+    check_installer.py --build build-windows --out build-windows/e2e [--packages-made] [CASE...]
 
 with the cases named at the end of this file; all of them without any.
+Without --packages-made it first makes the packages with cpack and checks
+the zip and the installer's file.
 """
 import argparse
 import glob
@@ -165,13 +167,17 @@ def norvale_traces(machine):
 
 
 class Packages:
-    def __init__(self, build, out, version):
+    """The packages cpack makes from the build, made here or by an earlier
+    run (--packages-made)."""
+
+    def __init__(self, build, out, version, make):
         self.build, self.version = build, version
         self.folder = os.path.join(out, "packages")
-        shutil.rmtree(self.folder, ignore_errors=True)
-        result = subprocess.run(["cpack", "-G", "NSIS;ZIP", "-B", self.folder], cwd=build,
-                                capture_output=True, text=True, timeout=300)
-        check(result.returncode == 0, f"cpack could not make the packages:\n{result.stdout}{result.stderr}")
+        if make:
+            shutil.rmtree(self.folder, ignore_errors=True)
+            result = subprocess.run(["cpack", "-G", "NSIS;ZIP", "-B", self.folder], cwd=build,
+                                    capture_output=True, text=True, timeout=300)
+            check(result.returncode == 0, f"cpack could not make the packages:\n{result.stdout}{result.stderr}")
         self.installer = os.path.join(self.folder, f"Norvale-{version}-win64.exe")
         self.zip = os.path.join(self.folder, f"Norvale-{version}-win64.zip")
         check(os.path.isfile(self.installer), f"no installer Norvale-{version}-win64.exe in {self.folder}")
@@ -192,6 +198,7 @@ class Packages:
         if self._earlier:
             return self._earlier
         tree = os.path.join(self.folder, "earlier")
+        shutil.rmtree(tree, ignore_errors=True)
         shutil.copytree(self.program_folder, tree)
         for name in PROGRAM_FILES:
             with open(os.path.join(tree, *name.split("/")), "ab") as file:
@@ -204,12 +211,15 @@ class Packages:
                        'set(CPACK_INSTALL_CMAKE_PROJECTS "")\n'
                        f'set(CPACK_INSTALLED_DIRECTORIES "{tree};.")\n'
                        'set(CPACK_STRIP_FILES OFF)\n'
+                       # Quicker to make; how it is packed makes no difference here.
+                       'set(CPACK_NSIS_COMPRESSOR zlib)\n'
                        'set(CPACK_PACKAGE_VERSION 0.9.0)\n'
                        'set(CPACK_PACKAGE_VERSION_MAJOR 0)\n'
                        'set(CPACK_PACKAGE_VERSION_MINOR 9)\n'
                        'set(CPACK_PACKAGE_VERSION_PATCH 0)\n'
                        'set(CPACK_PACKAGE_FILE_NAME Norvale-0.9.0-win64)\n')
         folder = os.path.join(self.folder, "earlier-package")
+        shutil.rmtree(folder, ignore_errors=True)
         result = subprocess.run(["cpack", "--config", config, "-G", "NSIS", "-B", folder], cwd=self.build,
                                 capture_output=True, text=True, timeout=300)
         check(result.returncode == 0, f"cpack could not make the earlier installer:\n{result.stdout}{result.stderr}")
@@ -547,6 +557,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--packages-made", action="store_true",
+                        help="use the packages an earlier run made in OUT/packages")
     parser.add_argument("cases", nargs="*", metavar="CASE", help=", ".join(CASES))
     args = parser.parse_args()
     unknown = [name for name in args.cases if name not in CASES]
@@ -554,9 +566,11 @@ def main():
         parser.error(f"unknown cases {unknown}; the cases are {', '.join(CASES)}")
     folder = tempfile.mkdtemp(prefix="norvale-installer-")
     try:
-        packages = Packages(os.path.abspath(args.build), os.path.abspath(args.out), project_version(args.build))
-        check_zip(packages)
-        check_installer_file(packages)
+        packages = Packages(os.path.abspath(args.build), os.path.abspath(args.out), project_version(args.build),
+                            not args.packages_made)
+        if not args.packages_made:
+            check_zip(packages)
+            check_installer_file(packages)
         for name in args.cases or CASES:
             machine = Machine(os.path.join(folder, name))
             try:
