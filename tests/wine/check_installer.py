@@ -31,6 +31,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, HERE)
 import e2e  # noqa: E402
+import pe_header  # noqa: E402
 import resources  # noqa: E402
 
 from e2e import Failure, check, expect  # noqa: E402
@@ -242,9 +243,13 @@ def check_zip(packages):
 def check_installer_file(packages):
     """A 64-bit program, with file properties from the project's version,
     which asks no one for administrator rights who has none."""
-    description = subprocess.run(["file", "-b", packages.installer], capture_output=True,
-                                 text=True).stdout.strip()
-    check(description.startswith("PE32+ executable (GUI) x86-64"), f"the installer is {description}")
+    # The header's own fields, not a tool's description of them.
+    try:
+        header = pe_header.read_header(packages.installer)
+    except pe_header.Not_Windows as reason:
+        raise Failure(f"the installer is not a Windows program: {reason}")
+    check(header == {"format": "PE32+", "machine": "x86-64", "subsystem": "gui", "kind": "executable"},
+          f"the installer is {header}")
     info = resources.version_info(packages.installer)
     wanted = {
         "Fixed_FileVersion": packages.version + ".0",
@@ -262,7 +267,8 @@ def check_installer_file(packages):
     level = resources.manifest(packages.installer).get("requestedExecutionLevel")
     check(level in ("asInvoker", "highestAvailable"),
           f"the installer asks for {level!r}: a user without administrator rights could not run it")
-    print(f"installer: {description.split(',')[0]}, version {info['FileVersion']}, runs as {level}")
+    print(f"installer: {header['format']} {header['machine']} ({header['subsystem']}), "
+          f"version {info['FileVersion']}, runs as {level}")
 
 
 def command_words(options):
