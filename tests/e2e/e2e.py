@@ -451,6 +451,26 @@ def case_escape_keeps_entries(ctx):
     again.close_window()
 
 
+# Escape with an entry typed but neither committed nor left: the entry is
+# finished as leaving the field would: taken, or giving way to what the run
+# before kept. (typed, kept as saved)
+ESCAPE_CASES = [("25", 25.0), ("150", 25.0), ("-", 25.0), ("", 25.0)]
+
+
+def case_escape_with_unfinished_entry(ctx):
+    for typed, kept in ESCAPE_CASES:
+        app = ctx.start()
+        app.focus("part_temp")
+        app.keys("ctrl+a", "BackSpace")
+        if typed:
+            app.type(typed)
+        app.press_escape()
+        check_settings(ctx.home, True, dict(DEFAULT_VALUES, Part_Temp=kept))
+    again = ctx.start()
+    expect(again.read("part_temp"), ["25.00"], "next start")
+    again.close_window()
+
+
 def case_close_with_unfinished_entry(ctx):
     # Typed but neither Return nor leaving the field: the window manager's
     # close ends the program cleanly and first finishes the entry, as leaving
