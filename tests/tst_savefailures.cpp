@@ -111,11 +111,13 @@ void Test_Save_Failures::Close_And_Check(const QByteArray &old, const QString &r
         QVERIFY(!dialog.isVisible());
     }
 
+    // Said once, naming the file once and the system's reason, with one
+    // full stop.
     const QStringList messages = Messages->Take();
     QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().contains(QDir::toNativeSeparators(path)),
-             qPrintable(messages.first()));
-    QVERIFY2(messages.first().contains(reason), qPrintable(messages.first()));
+    QCOMPARE(messages.first(), QString("Your entries could not be saved in %1: %2.\n\n"
+                                       "The file still holds what was saved before.")
+                                   .arg(QDir::toNativeSeparators(path), reason));
     QCOMPARE(Contents(path), old);
     QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
 

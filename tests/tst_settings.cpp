@@ -2,6 +2,7 @@
 // ~/.Norvale/settings.ini.
 #include "testsupport.h"
 
+#include "systemend.h"
 #include "tnorvale.h"
 
 #include <QFile>
@@ -85,6 +86,10 @@ private slots:
     void Utf16_File();
     void Home_From_Account_data();
     void Home_From_Account();
+    void Read_Only_File_data();
+    void Read_Only_File();
+    void Pending_Message_Files_data();
+    void Pending_Message_Files();
 };
 
 void Test_Settings::First_Start()
@@ -887,6 +892,134 @@ void Test_Settings::Home_From_Account()
     const QString folder = QDir::toNativeSeparators(QDir(account).filePath(".Norvale"));
     QVERIFY2(messages.first().contains(folder), qPrintable(messages.first()));
     QCOMPARE(Folder_Entries(Home->Path()), QStringList());
+}
+
+void Test_Settings::Read_Only_File_data()
+{
+    QTest::addColumn<bool>("by_system");
+    QTest::newRow("closed by the user") << false;
+    QTest::newRow("ended by the system") << true;
+}
+
+void Test_Settings::Read_Only_File()
+{
+    // A settings file the user may read but not write (read-only, or on
+    // Windows held by a read-only attribute).
+    QFETCH(bool, by_system);
+    const QString path = Home->Settings_Path();
+    const QByteArray old("[General]\nAxis_Temp=21\n");
+    Write_File(path, old);
+    const QFile::Permissions was = QFile::permissions(path);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser |
+                                    QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (QFileInfo(path).isWritable()) {
+        QFile::setPermissions(path, was);
+        QSKIP("permissions do not hold for this process (ctest runs it as an ordinary user)");
+    }
+    {
+        TNorvale dialog;
+        QVERIFY(Show_Active(dialog));
+        Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "23.5");
+        if (by_system)
+            Close_Windows_For_System();
+        else
+            dialog.close();
+        QVERIFY(!dialog.isVisible());
+    }
+    const QStringList at_close = Messages->Take();
+    const QStringList entries_after_close = Folder_Entries(Home->Settings_Folder());
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), old);
+    kept.close();
+
+    // The next start says what the system's end could not say; and only once.
+    QStringList at_start;
+    {
+        TNorvale next;
+        next.show();
+        QTest::qWait(300);
+        at_start = Messages->Take();
+        QFile::setPermissions(path, was);
+        next.close();
+    }
+    QCOMPARE(Messages->Take(), QStringList());
+
+    const QString native = QDir::toNativeSeparators(path);
+    const QString reason = ": Existing file is not writable.\n\nThe file still holds what was "
+                           "saved before.";
+    const QString now = "Your entries could not be saved in " + native + reason;
+    const QString earlier = "When Norvale was last ended by the system (signing out, shutting "
+                            "down), your entries could not be saved in " +
+                            native + reason;
+    QCOMPARE(at_close, by_system ? QStringList() : QStringList{now});
+    QCOMPARE(entries_after_close, by_system ? (QStringList{"not-saved.txt", "settings.ini"})
+                                            : QStringList{"settings.ini"});
+    QCOMPARE(at_start, by_system ? QStringList{earlier} : QStringList());
+    QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
+    QCOMPARE(Settings_Value(path, "Part_Temp"), QString("20"));
+}
+
+void Test_Settings::Pending_Message_Files_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<bool>("left");
+    QTest::newRow("message") << "message" << QStringList{"Kept <b>as</b> written."} << false;
+    QTest::newRow("empty") << "empty" << QStringList() << false;
+    QTest::newRow("long") << "long" << QStringList{QString(8192, 'x')} << false;
+    QTest::newRow("folder") << "folder" << QStringList() << true;
+    QTest::newRow("link to a file") << "link" << QStringList() << true;
+    QTest::newRow("fifo") << "fifo" << QStringList() << true;
+}
+
+void Test_Settings::Pending_Message_Files()
+{
+    // Whatever lies at the message's place, a start reads at most a few
+    // kilobytes of a regular file of its own, never follows a link or waits
+    // on a FIFO, and shows the text as it is, once.
+    QFETCH(QString, kind);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, left);
+    const QString path = Home->Settings_Folder() + "/not-saved.txt";
+    const QString elsewhere = Home->Path() + "/elsewhere.txt";
+    QVERIFY(QDir().mkpath(Home->Settings_Folder()));
+    if ((kind == "link" || kind == "fifo") && !Has_Special_Files())
+        QSKIP("no FIFOs or symbolic links on this platform");
+    if (kind == "message")
+        Write_File(path, "Kept <b>as</b> written.\n");
+    else if (kind == "empty")
+        Write_File(path, "");
+    else if (kind == "long")
+        Write_File(path, QByteArray(20000, 'x'));
+    else if (kind == "folder")
+        QVERIFY(QDir().mkpath(path));
+    else if (kind == "link") {
+        Write_File(elsewhere, "Not a message of ours.");
+        QVERIFY(QFile::link(elsewhere, path));
+    } else
+        QVERIFY(Make_Fifo(path));
+
+    QStringList messages;
+    {
+        TNorvale dialog;
+        dialog.show();
+        QTest::qWait(300);
+        messages = Messages->Take();
+        dialog.close();
+    }
+    QCOMPARE(messages, shown);
+    QCOMPARE(QFileInfo::exists(path) || QFileInfo(path).isSymLink(), left);
+    if (kind == "link") {
+        QFile target(elsewhere);
+        QVERIFY(target.open(QIODevice::ReadOnly));
+        QCOMPARE(target.readAll(), QByteArray("Not a message of ours."));
+    }
+    TNorvale next;
+    next.show();
+    QTest::qWait(300);
+    next.close();
+    QCOMPARE(Messages->Take(), QStringList());
 }
 
 NORVALE_TEST_MAIN(Test_Settings)

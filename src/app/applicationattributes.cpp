@@ -15,6 +15,9 @@ void Set_Application_Attributes()
     // for a save, ending the program at a mere checkpoint; the dialog saves
     // itself then (Qt 6 has no such fallback).
     QGuiApplication::setFallbackSessionManagementEnabled(false);
+    // No "?" button, which would do nothing, in a dialog's title bar on
+    // Windows. Qt 6 gives dialogs none.
+    QCoreApplication::setAttribute(Qt::AA_DisableWindowContextHelpButton);
 #endif
 #if QT_VERSION >= QT_VERSION_CHECK(5, 14, 0)
     // 150 % stays 150 %, not rounded to 200 %.

@@ -1,3 +1,3 @@
 #include "closeonsignal.h"
 
-void Close_Windows_On_End_Request() {}
+void Close_Windows_On_Signal() {}

@@ -1,6 +1,8 @@
 #include "closeonsignal.h"
 
-#include <QApplication>
+#include "systemend.h"
+
+#include <QCoreApplication>
 #include <QObject>
 #include <QSocketNotifier>
 
@@ -22,12 +24,12 @@ void On_Signal(int /*number*/)
     static_cast<void>(written);
 }
 
-class End_Request : public QObject
+class Signal_Reader : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit End_Request(QObject *parent) : QObject(parent)
+    explicit Signal_Reader(QObject *parent) : QObject(parent)
     {
         auto *notifier = new QSocketNotifier(Signal_Sockets[1], QSocketNotifier::Read, this);
         connect(notifier, SIGNAL(activated(int)), this, SLOT(Received()));
@@ -39,17 +41,17 @@ private slots:
         char byte = 0;
         const ssize_t taken = ::read(Signal_Sockets[1], &byte, sizeof byte);
         static_cast<void>(taken);
-        QApplication::closeAllWindows();
+        Close_Windows_For_System();
     }
 };
 
 } // namespace
 
-void Close_Windows_On_End_Request()
+void Close_Windows_On_Signal()
 {
     if (Signal_Sockets[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, Signal_Sockets) != 0)
         return;
-    new End_Request(qApp);
+    new Signal_Reader(qApp);
 
     struct sigaction action = {};
     action.sa_handler = On_Signal;

@@ -1,5 +1,5 @@
 #include "applicationattributes.h"
-#include "closeonsignal.h"
+#include "endrequest.h"
 #include "tnorvale.h"
 
 #include <QApplication>
@@ -17,6 +17,8 @@ int main(int argc, char **argv)
 
     auto *dialog = new TNorvale;
     dialog->show();
+    // The session ending or a signal closes the window without waiting for
+    // the user.
     Close_Windows_On_End_Request();
     const int result = QApplication::exec();
     delete dialog;

@@ -21,6 +21,7 @@ TNorvale::TNorvale(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, fla
     Emphasis_Font.setWeight(QFont::Medium);
 
     Open_Settings();
+    Report_Earlier_Failure();
     Build_Widgets(Emphasis_Font, Footer_Font);
     Load_Settings();
     Build_Validators();

@@ -54,7 +54,9 @@ private:
     Save_Outcome Save_Changes();
     void Save_Now();
     void Save_For_Session();
-    void Report_Not_Kept(const QString &reason);
+    void Report_Not_Saved(const QString &reason);
+    void Report_Not_Kept(const QString &text);
+    void Report_Earlier_Failure();
 
     QDoubleValidator *Axis_Temp_Validator;
     QDoubleValidator *Axis_CTE_Validator;

@@ -3,6 +3,9 @@
 #include "coalescedsave.h"
 #include "entrykeeper.h"
 #include "homefolder.h"
+#include "pendingmessage.h"
+#include "savemessages.h"
+#include "systemend.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -10,6 +13,7 @@
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QSettings>
+#include <QTimer>
 
 #include <cmath>
 
@@ -127,24 +131,46 @@ void TNorvale::closeEvent(QCloseEvent *event)
     if (Settings_Location.State == Settings_Place::Usable) {
         const Save_Outcome outcome = Save_Changes();
         if (outcome.Result == Save_Outcome::Failed)
-            Report_Not_Kept(
-                QStringLiteral("Your entries could not be saved in %1: %2.\n\n"
-                               "The file still holds what was saved before.")
-                    .arg(QDir::toNativeSeparators(Settings_Location.Path), outcome.Reason));
-    } else if (Settings_Location.State == Settings_Place::Unusable) {
-        Report_Not_Kept(QStringLiteral("Your entries could not be saved: the folder %1 cannot "
-                                       "be used (%2).\n\nNorvale started with its default "
-                                       "values and has written nothing.")
-                            .arg(QDir::toNativeSeparators(Settings_Location.Folder),
-                                 Settings_Location.Problem));
+            Report_Not_Saved(outcome.Reason);
+    } else if (Settings_Location.State == Settings_Place::Unusable && !Ended_By_System()) {
+        // The next start finds the same folder and says so at its own close.
+        Report_Not_Kept(Folder_Unusable_Text(Settings_Location.Folder, Settings_Location.Problem));
     }
     // The close always goes ahead.
     event->accept();
 }
 
-void TNorvale::Report_Not_Kept(const QString &reason)
+void TNorvale::Report_Not_Saved(const QString &reason)
 {
-    QMessageBox::warning(this, windowTitle(), reason);
+    // While the system ends the session a message box would hold it up
+    // ("not responding"): the next start tells the user instead.
+    if (Ended_By_System())
+        Keep_Pending_Message(Settings_Location.Folder,
+                             Not_Saved_Text(Settings_Location.Path, reason, Save_Time::Last_End));
+    else
+        Report_Not_Kept(Not_Saved_Text(Settings_Location.Path, reason, Save_Time::This_Close));
+}
+
+void TNorvale::Report_Not_Kept(const QString &text)
+{
+    // Plain text: a path is never taken for markup.
+    QMessageBox box(QMessageBox::Warning, windowTitle(), text, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void TNorvale::Report_Earlier_Failure()
+{
+    // What the system's last end of the program could not tell.
+    const QString text = Settings_Location.State == Settings_Place::Unusable
+                             ? QString()
+                             : Take_Pending_Message(Settings_Location.Folder);
+    if (!text.isEmpty()) {
+        // Once the event loop runs, so that the window is up behind it.
+        QTimer::singleShot(0, this, [this, text] {
+            Report_Not_Kept(text);
+        });
+    }
 }
 
 void TNorvale::reject()

@@ -1,0 +1,140 @@
+// The application shell around the dialog, set up as the program sets it
+// up: its attributes before the application object, the end requests
+// after. What a dialog's title bar offers, and how the program ends when
+// the system, not the user, ends it.
+#include "testsupport.h"
+
+#include "applicationattributes.h"
+#include "endrequest.h"
+#include "tnorvale.h"
+
+#include <QFile>
+#include <QLineEdit>
+
+#include <csignal>
+
+namespace {
+
+const QByteArray Old_File("[General]\nAxis_Temp=21\n");
+
+} // namespace
+
+class Test_Shell : public Fresh_Home_Test
+{
+    Q_OBJECT
+
+private slots:
+    void Title_Bar_Buttons();
+    void Signal_Does_Not_Wait();
+    void Quit_Does_Not_Wait();
+
+private:
+    // A settings file the program may read but not write; false where
+    // permissions do not hold for this process.
+    bool Read_Only_Settings();
+    // What the user finds afterwards: the old file as it was, and the
+    // message at the next start, once.
+    void Check_Told_At_Next_Start();
+};
+
+bool Test_Shell::Read_Only_Settings()
+{
+    const QString path = Home->Settings_Path();
+    Write_File(path, Old_File);
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser |
+                                    QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    return !QFileInfo(path).isWritable();
+}
+
+void Test_Shell::Check_Told_At_Next_Start()
+{
+    const QString path = Home->Settings_Path();
+    QCOMPARE(Messages->Take(), QStringList());
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), Old_File);
+    QCOMPARE(Folder_Entries(Home->Settings_Folder()),
+             (QStringList{"not-saved.txt", "settings.ini"}));
+
+    TNorvale next;
+    next.show();
+    QTest::qWait(300);
+    QCOMPARE(Messages->Take(),
+             QStringList{"When Norvale was last ended by the system (signing out, shutting "
+                         "down), your entries could not be saved in " +
+                         QDir::toNativeSeparators(path) +
+                         ": Existing file is not writable.\n\nThe file still holds what was "
+                         "saved before."});
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    next.close();
+    QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
+}
+
+void Test_Shell::Title_Bar_Buttons()
+{
+    // A title, the system menu and the close button; no "?" button, which
+    // Windows would show for a dialog and which would do nothing.
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    dialog.close();
+    QVERIFY(!flags.testFlag(Qt::WindowContextHelpButtonHint));
+    QCOMPARE(flags, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                        Qt::WindowCloseButtonHint);
+}
+
+void Test_Shell::Signal_Does_Not_Wait()
+{
+#ifdef SIGTERM
+    // SIGTERM as at logout: the window closes at once, with nothing waiting
+    // for an answer, though the save fails.
+    if (!Read_Only_Settings())
+        QSKIP("permissions do not hold for this process (ctest runs it as an ordinary user)");
+    {
+        TNorvale dialog;
+        QVERIFY(Show_Active(dialog));
+        Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "23.5");
+        QCOMPARE(std::raise(SIGTERM), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 5000);
+    }
+    Check_Told_At_Next_Start();
+#else
+    QSKIP("no signals on this platform");
+#endif
+}
+
+void Test_Shell::Quit_Does_Not_Wait()
+{
+    // The event loop told to quit with the window open, as at the end of a
+    // Windows session: the window closes without waiting, and the loop
+    // ends with 0.
+    if (!Read_Only_Settings())
+        QSKIP("permissions do not hold for this process (ctest runs it as an ordinary user)");
+    {
+        TNorvale dialog;
+        QVERIFY(Show_Active(dialog));
+        Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "23.5");
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QTimer give_up;
+        QObject::connect(&give_up, &QTimer::timeout, qApp, [] {
+            QCoreApplication::exit(-1);
+        });
+        give_up.start(10000);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!dialog.isVisible());
+    }
+    Check_Told_At_Next_Start();
+}
+
+int main(int argc, char **argv)
+{
+    Test_Process process;
+    Set_Application_Attributes();
+    QApplication application(argc, argv);
+    QApplication::setStyle(QStringLiteral("fusion"));
+    Close_Windows_On_End_Request();
+    Test_Shell test_object;
+    return QTest::qExec(&test_object, argc, argv);
+}
+
+#include "tst_shell.moc"
