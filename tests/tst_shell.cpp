@@ -17,6 +17,17 @@ namespace {
 
 const QByteArray Old_File("[General]\nAxis_Temp=21\n");
 
+// What Qt on Windows does when the session ends, after the request to save
+// (which Qt 5 answers by closing the windows itself): Qt 6 announces the
+// end and then quits, Qt 5 quits.
+void End_Session_As_Qt_Does()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection);
+#endif
+    QCoreApplication::quit();
+}
+
 } // namespace
 
 class Test_Shell : public Fresh_Home_Test
@@ -24,9 +35,10 @@ class Test_Shell : public Fresh_Home_Test
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void Title_Bar_Buttons();
     void Signal_Does_Not_Wait();
-    void Quit_Does_Not_Wait();
+    void Session_End_Does_Not_Wait();
 
 private:
     // A settings file the program may read but not write; false where
@@ -35,12 +47,15 @@ private:
     // What the user finds afterwards: the old file as it was, and the
     // message at the next start, once.
     void Check_Told_At_Next_Start();
+
+    QFile::Permissions Writable;
 };
 
 bool Test_Shell::Read_Only_Settings()
 {
     const QString path = Home->Settings_Path();
     Write_File(path, Old_File);
+    Writable = QFile::permissions(path);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser |
                                     QFileDevice::ReadGroup | QFileDevice::ReadOther);
     return !QFileInfo(path).isWritable();
@@ -53,6 +68,8 @@ void Test_Shell::Check_Told_At_Next_Start()
     QFile kept(path);
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), Old_File);
+    // Open, it would keep Windows from replacing the file.
+    kept.close();
     QCOMPARE(Folder_Entries(Home->Settings_Folder()),
              (QStringList{"not-saved.txt", "settings.ini"}));
 
@@ -65,9 +82,16 @@ void Test_Shell::Check_Told_At_Next_Start()
                          QDir::toNativeSeparators(path) +
                          ": Existing file is not writable.\n\nThe file still holds what was "
                          "saved before."});
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(path, Writable);
     next.close();
     QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
+}
+
+void Test_Shell::initTestCase()
+{
+    // Here rather than before the run: Qt Test (6) takes SIGTERM for itself
+    // when the run begins.
+    Close_Windows_On_End_Request();
 }
 
 void Test_Shell::Title_Bar_Buttons()
@@ -85,7 +109,7 @@ void Test_Shell::Title_Bar_Buttons()
 
 void Test_Shell::Signal_Does_Not_Wait()
 {
-#ifdef SIGTERM
+#ifdef Q_OS_UNIX
     // SIGTERM as at logout: the window closes at once, with nothing waiting
     // for an answer, though the save fails.
     if (!Read_Only_Settings())
@@ -103,18 +127,17 @@ void Test_Shell::Signal_Does_Not_Wait()
 #endif
 }
 
-void Test_Shell::Quit_Does_Not_Wait()
+void Test_Shell::Session_End_Does_Not_Wait()
 {
-    // The event loop told to quit with the window open, as at the end of a
-    // Windows session: the window closes without waiting, and the loop
-    // ends with 0.
+    // The end of a Windows session with the window open: it closes without
+    // waiting, and the loop ends with 0.
     if (!Read_Only_Settings())
         QSKIP("permissions do not hold for this process (ctest runs it as an ordinary user)");
     {
         TNorvale dialog;
         QVERIFY(Show_Active(dialog));
         Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "23.5");
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QTimer::singleShot(0, qApp, End_Session_As_Qt_Does);
         QTimer give_up;
         QObject::connect(&give_up, &QTimer::timeout, qApp, [] {
             QCoreApplication::exit(-1);
@@ -132,7 +155,6 @@ int main(int argc, char **argv)
     Set_Application_Attributes();
     QApplication application(argc, argv);
     QApplication::setStyle(QStringLiteral("fusion"));
-    Close_Windows_On_End_Request();
     Test_Shell test_object;
     return QTest::qExec(&test_object, argc, argv);
 }
