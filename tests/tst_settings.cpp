@@ -903,8 +903,8 @@ void Test_Settings::Read_Only_File_data()
 
 void Test_Settings::Read_Only_File()
 {
-    // A settings file the user may read but not write (read-only, or on
-    // Windows held by a read-only attribute).
+    // A settings file made read-only (on Windows its read-only attribute):
+    // kept as it is, even where the folder would let a rename replace it.
     QFETCH(bool, by_system);
     const QString path = Home->Settings_Path();
     const QByteArray old("[General]\nAxis_Temp=21\n");
@@ -912,10 +912,7 @@ void Test_Settings::Read_Only_File()
     const QFile::Permissions was = QFile::permissions(path);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser |
                                     QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    if (QFileInfo(path).isWritable()) {
-        QFile::setPermissions(path, was);
-        QSKIP("permissions do not hold for this process (ctest runs it as an ordinary user)");
-    }
+    QVERIFY(!QFile::permissions(path).testFlag(QFileDevice::WriteOwner));
     {
         TNorvale dialog;
         QVERIFY(Show_Active(dialog));
@@ -946,7 +943,7 @@ void Test_Settings::Read_Only_File()
     QCOMPARE(Messages->Take(), QStringList());
 
     const QString native = QDir::toNativeSeparators(path);
-    const QString reason = ": Existing file is not writable.\n\nThe file still holds what was "
+    const QString reason = ": The file is read-only.\n\nThe file still holds what was "
                            "saved before.";
     const QString now = "Your entries could not be saved in " + native + reason;
     const QString earlier = "When Norvale was last ended by the system (signing out, shutting "

@@ -41,8 +41,7 @@ private slots:
     void Session_End_Does_Not_Wait();
 
 private:
-    // A settings file the program may read but not write; false where
-    // permissions do not hold for this process.
+    // A settings file made read-only, which a save must leave as it is.
     bool Read_Only_Settings();
     // What the user finds afterwards: the old file as it was, and the
     // message at the next start, once.
@@ -58,7 +57,7 @@ bool Test_Shell::Read_Only_Settings()
     Writable = QFile::permissions(path);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser |
                                     QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    return !QFileInfo(path).isWritable();
+    return !QFile::permissions(path).testFlag(QFileDevice::WriteOwner);
 }
 
 void Test_Shell::Check_Told_At_Next_Start()
@@ -80,7 +79,7 @@ void Test_Shell::Check_Told_At_Next_Start()
              QStringList{"When Norvale was last ended by the system (signing out, shutting "
                          "down), your entries could not be saved in " +
                          QDir::toNativeSeparators(path) +
-                         ": Existing file is not writable.\n\nThe file still holds what was "
+                         ": The file is read-only.\n\nThe file still holds what was "
                          "saved before."});
     QFile::setPermissions(path, Writable);
     next.close();
@@ -112,8 +111,7 @@ void Test_Shell::Signal_Does_Not_Wait()
 #ifdef Q_OS_UNIX
     // SIGTERM as at logout: the window closes at once, with nothing waiting
     // for an answer, though the save fails.
-    if (!Read_Only_Settings())
-        QSKIP("permissions do not hold for this process (ctest runs it as an ordinary user)");
+    QVERIFY(Read_Only_Settings());
     {
         TNorvale dialog;
         QVERIFY(Show_Active(dialog));
@@ -131,8 +129,7 @@ void Test_Shell::Session_End_Does_Not_Wait()
 {
     // The end of a Windows session with the window open: it closes without
     // waiting, and the loop ends with 0.
-    if (!Read_Only_Settings())
-        QSKIP("permissions do not hold for this process (ctest runs it as an ordinary user)");
+    QVERIFY(Read_Only_Settings());
     {
         TNorvale dialog;
         QVERIFY(Show_Active(dialog));

@@ -348,6 +348,12 @@ Save_Outcome Save_Settings(const QString &path, const QVariantMap &changed,
 {
     if (!Regular_Or_Absent(path))
         return {Save_Outcome::Left_Alone, QString()};
+    // A file made read-only (its own mode or attribute, not the disk's) is
+    // kept as it is: Windows would not let a rename replace it, but other
+    // systems would.
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.permissions().testFlag(QFileDevice::WriteOwner))
+        return Failed(QStringLiteral("The file is read-only"));
 
     // The lock QSettings itself takes around a write of this file, so that
     // two programs saving at once do not lose each other's entries. Where
