@@ -35,7 +35,7 @@ QString Take_Pending_Message(const QString &folder)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    const QString text = QString::fromUtf8(file.read(Largest_Message)).trimmed();
+    QString text = QString::fromUtf8(file.read(Largest_Message)).trimmed();
     file.close();
     file.remove();
     return text;
