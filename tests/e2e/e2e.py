@@ -178,7 +178,7 @@ class Bells:
 class Norvale:
     """The program under test, started as a user would, on one home folder."""
 
-    def __init__(self, session, command, home, environment):
+    def __init__(self, session, command, home, environment, activate=True):
         self.session = session
         self.home = home
         self.exit_code_file = getattr(command, "exit_code_file", None)
@@ -190,26 +190,64 @@ class Norvale:
         # A start under Wine on a busy machine can take half a minute.
         self.window = session.wait_for(self.find_window, "the Norvale window did not appear",
                                        seconds=60)
+        self.position = 0  # focus starts on the checked radio button
+        if activate:
+            self.activate()
+
+    def activate(self):
+        """The dialog made the active window, as a click on it would."""
+        session = self.session
         session.run(["xdotool", "windowactivate", "--sync", self.window])
         session.wait_for(lambda: session.run(["xdotool", "getactivewindow"], check_rc=False)
                          .stdout.strip() == self.window, "the Norvale window did not take the focus")
         time.sleep(0.3)
-        self.position = 0  # focus starts on the checked radio button
 
-    def find_window(self):
-        check(self.process.poll() is None, f"Norvale ended early with code {self.process.poll()}")
-        # Started by the launcher, the program is a process of its own: its
-        # window is the one no other running Norvale has. (The X server
-        # gives a new client the window ids of one that has gone.)
+    def titled_windows(self):
+        """The visible windows of Norvale's title: of this process where it
+        is the program itself, of any Norvale under the launcher."""
         search = ["xdotool", "search", "--all", "--onlyvisible", "--name", TITLE]
         if self.exit_code_file is None:
             search[2:2] = ["--pid", str(self.process.pid)]
-        ids = [id for id in self.session.run(search, check_rc=False).stdout.split()
-               if id not in self.session.windows]
+        return self.session.run(search, check_rc=False).stdout.split()
+
+    def new_windows(self):
+        """This program's windows that no running Norvale is known to own:
+        its dialog as it starts, a message box over the dialog later.
+        (Started by the launcher, the program is a process of its own, and
+        the X server gives a new client the window ids of one that has
+        gone.)"""
+        return [id for id in self.titled_windows() if id not in self.session.windows]
+
+    def window_size(self, window):
+        out = self.session.run(["xdotool", "getwindowgeometry", "--shell", window]).stdout
+        values = dict(line.split("=", 1) for line in out.split())
+        return int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def find_window(self):
+        check(self.process.poll() is None, f"Norvale ended early with code {self.process.poll()}")
+        ids = self.new_windows()
         if not ids:
             return None
+        if len(ids) > 1:
+            # A message box over the dialog bears its title too: the dialog
+            # is the largest.
+            ids.sort(key=lambda window: -math.prod(self.window_size(window)))
         self.session.windows.add(ids[0])
         return ids[0]
+
+    def message_box(self, seconds=15):
+        """The message box that comes up over the dialog."""
+        return self.session.wait_for(lambda: next(iter(self.new_windows()), None),
+                                     "no message box came up", seconds)
+
+    def answer(self, box):
+        """Return on the message box's button, as a user would."""
+        self.session.run(["xdotool", "windowactivate", "--sync", box])
+        self.session.wait_for(lambda: self.session.run(["xdotool", "getactivewindow"],
+                                                       check_rc=False).stdout.strip() == box,
+                              "the message box did not take the focus")
+        self.keys("Return")
+        self.session.wait_for(lambda: box not in self.titled_windows(), "the message box stayed")
 
     def keys(self, *names):
         self.session.run(["xdotool", "key", "--clearmodifiers", "--delay", "40", *names])
@@ -1166,6 +1204,56 @@ def case_two_windows(ctx):
     again.close_window()
 
 
+@wine_only("Windows' end of a session, as wineboot --end-session brings it about")
+def case_session_end_failed_save(ctx):
+    # A settings file made read-only, and the user signs out with Norvale
+    # open: nothing holds the sign-out up, the file stays as it was, and
+    # the next start tells what could not be saved.
+    first = ctx.start()
+    first.enter("part_temp", "25")
+    first.close_window()
+    path = os.path.join(ctx.home, ".Norvale", "settings.ini")
+    os.chmod(path, 0o444)
+    app = ctx.start()
+    app.enter("length", "500")
+    began = time.monotonic()
+    ctx.wine.end_session()
+    app.wait_exit()
+    took = time.monotonic() - began
+    check(took < 10, f"the end of the session took {took:.1f} s")
+    check_settings(ctx.home, True, dict(DEFAULT_VALUES, Part_Temp=25.0))
+    note = os.path.join(ctx.home, ".Norvale", "not-saved.txt")
+    check(os.path.isfile(note), "no message was kept for the next start")
+
+    os.chmod(path, 0o644)
+    # The message comes up over the window, which is usable once it has
+    # been answered.
+    again = ctx.start(activate=False)
+    box = again.message_box()
+    shot = ctx.shot("next-start")
+    ctx.session.run(["import", "-window", "root", shot])
+    again.answer(box)
+    again.activate()
+    check(not os.path.exists(note), "the kept message is still there after it was shown")
+    expect(again.read("part_temp", "length"), ["25.00", "1000.000"], "next start")
+    again.enter("length", "600")
+    again.close_window()
+    check_settings(ctx.home, True, dict(DEFAULT_VALUES, Part_Temp=25.0, Nominal_Length=600.0))
+
+    # A close by the user still says it at once, and waits for the answer.
+    os.chmod(path, 0o444)
+    last = ctx.start()
+    last.enter("length", "700")
+    ctx.session.run(["wmctrl", "-i", "-c", last.window])
+    box = last.message_box()
+    check(last.process.poll() is None, "Norvale ended before the message was answered")
+    ctx.session.run(["import", "-window", "root", ctx.shot("close")])
+    last.answer(box)
+    last.wait_exit()
+    check_settings(ctx.home, True, dict(DEFAULT_VALUES, Part_Temp=25.0, Nominal_Length=600.0))
+    check(not os.path.exists(note), "a close by the user kept a message for the next start")
+
+
 def german_keyboard_case(language, main_comma_shown, main_comma_bells):
     @linux_only("counts bells with a Linux helper (bellcount.cpp), which the cross build does not build")
     def case(ctx):
@@ -1199,10 +1287,25 @@ def image_difference(session, metric, first, second, fuzz="0%"):
     return float(result.stderr.split()[0])
 
 
+def window_colour(session, path):
+    """The window's own colour, at its top left corner."""
+    return session.run(["convert", path, "-crop", "1x1+1+1", "-format", "#%[hex:p{0,0}]",
+                        "info:"]).stdout.strip()[:7]
+
+
+def drawn_box(session, path):
+    """Left, top, right and bottom of all that is drawn over the window's
+    colour."""
+    out = session.run(["convert", path, "-bordercolor", window_colour(session, path),
+                       "-border", "1", "-fuzz", "3%", "-format", "%@", "info:"]).stdout.strip()
+    size, x, y = out.split("+")
+    width, height = (int(value) for value in size.split("x"))
+    return int(x) - 1, int(y) - 1, int(x) - 1 + width, int(y) - 1 + height
+
+
 def high_dpi_case(dpi):
     factor = dpi / 96
 
-    @linux_only("the desktop's Xft.dpi, which a Windows program does not read")
     def case(ctx):
         # The window at 96 dpi first, as the measure of the scaled one.
         plain = ctx.start()
@@ -1211,7 +1314,12 @@ def high_dpi_case(dpi):
         plain.screenshot(plain_shot)
         plain.close_window()
 
-        ctx.session.set_xft_dpi(dpi)
+        # The desktop's setting: Xft.dpi on Linux, Windows' own in the
+        # registry under Wine.
+        if ctx.wine:
+            ctx.wine.set_log_pixels(dpi)
+        else:
+            ctx.session.set_xft_dpi(dpi)
         app = ctx.start()
         width, height = app.geometry()
         check(abs(width - 851 * factor) <= 1 and abs(height - 585 * factor) <= 1,
@@ -1225,12 +1333,26 @@ def high_dpi_case(dpi):
         check_settings(ctx.home, True, dict(DEFAULT_VALUES, Nominal_Length=1200.0))
 
         work = ctx.session.runtime
-        # Nothing clipped or out of place: brought back to 96 dpi's size, the
-        # window is the 96 dpi one but for the text's finer drawing.
-        shrunk = os.path.join(work, "shrunk.png")
-        ctx.session.run(["convert", shot, "-resize", "851x585!", shrunk])
-        error = image_difference(ctx.session, "RMSE", shrunk, plain_shot)
-        check(error < 0.06 * 65535, f"at {dpi} dpi the window differs from 96 dpi's: RMSE {error:.0f}")
+        margin = 11 * factor
+        if ctx.wine:
+            # Wine draws its Tahoma from the font's outlines above 96 dpi and
+            # from its bitmaps at 96, narrower and without the bold: the
+            # text is not the 96 dpi text scaled. Nothing is clipped: all
+            # that is drawn keeps the style's margin, scaled, from the edges.
+            left, top, right, bottom = drawn_box(ctx.session, shot)
+            check(left >= margin - 1 and top >= margin - 1 and right <= width - margin + 1
+                  and bottom <= height - margin + 1,
+                  f"at {dpi} dpi the drawing reaches into the margin of {margin:g}: "
+                  f"{left},{top} to {right},{bottom} in {width}x{height}")
+        else:
+            # Nothing clipped or out of place: brought back to 96 dpi's
+            # size, the window is the 96 dpi one but for the text's finer
+            # drawing.
+            shrunk = os.path.join(work, "shrunk.png")
+            ctx.session.run(["convert", shot, "-resize", "851x585!", shrunk])
+            error = image_difference(ctx.session, "RMSE", shrunk, plain_shot)
+            check(error < 0.06 * 65535,
+                  f"at {dpi} dpi the window differs from 96 dpi's: RMSE {error:.0f}")
 
         # The picture is drawn from its 2x render, over the window's colour:
         # at 2x exactly, at 1.5x scaled down from it. The style's margin of 11
@@ -1239,7 +1361,8 @@ def high_dpi_case(dpi):
         picture = os.path.join(work, "picture.png")
         reference = os.path.join(work, "reference.png")
         render = os.path.join(SOURCE_DIR, "resources", "gui", "background@2x.png")
-        ctx.session.run(["convert", render, "-resize", size + "!", "-background", "#EFEFEF",
+        ctx.session.run(["convert", render, "-resize", size + "!", "-background",
+                         window_colour(ctx.session, shot),
                          "-flatten", "PNG24:" + reference])
         margins = sorted({math.floor(11 * factor), math.ceil(11 * factor)})
         differences = []
@@ -1310,6 +1433,32 @@ class Wine_Prefix:
         self.profile = lines[0]
         self.env.update(WINEPREFIX=lines[1], WINEDEBUG=lines[2], WINEDLLOVERRIDES=lines[3])
 
+    def set_log_pixels(self, dpi):
+        """Windows' display resolution, as its display settings set it: for
+        the user, and the machine's default that Wine also reads."""
+        for key in (r"HKCU\Control Panel\Desktop",
+                    r"HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts"):
+            result = subprocess.run(["wine", "reg", "add", key, "/v", "LogPixels", "/t", "REG_DWORD",
+                                     "/d", str(dpi), "/f"], env=dict(os.environ, **self.env),
+                                    capture_output=True, text=True, timeout=60)
+            check(result.returncode == 0, f"cannot set LogPixels in {key}: {result.stderr.strip()}")
+        query = subprocess.run(["wine", "reg", "query", r"HKCU\Control Panel\Desktop", "/v",
+                                "LogPixels"], env=dict(os.environ, **self.env), capture_output=True,
+                               text=True, timeout=60)
+        check(hex(dpi) in query.stdout.lower() or f" {dpi}" in query.stdout,
+              f"LogPixels was not set: {query.stdout.strip()!r}")
+
+    def end_session(self):
+        """Signing out, as Windows does it: every program is asked whether
+        the session may end, then told that it ends."""
+        try:
+            result = subprocess.run(["wine", "wineboot", "--end-session"],
+                                    env=dict(os.environ, **self.env), capture_output=True,
+                                    text=True, timeout=30)
+        except subprocess.TimeoutExpired:
+            raise Failure("the end of the session waited for a program for 30 seconds")
+        check(result.returncode == 0, f"wineboot --end-session failed: {result.stderr.strip()}")
+
     def command(self, program, arguments):
         if not self.launcher:
             return Wine_Command(["wine", program, *arguments])
@@ -1334,14 +1483,14 @@ class Context:
         self.home = self.wine.profile if wine else self.folder
         self.current = None
 
-    def start(self, *arguments, environment=None):
+    def start(self, *arguments, environment=None, activate=True):
         if self.wine:
             command = self.wine.command(self.exe, arguments)
             env = dict(self.wine.env, **(environment or {}))
         else:
             command = [self.exe, *arguments]
             env = dict(HOME=self.home, **(environment or {}))
-        self.current = Norvale(self.session, command, self.home, env)
+        self.current = Norvale(self.session, command, self.home, env, activate)
         return self.current
 
     def shot(self, suffix=""):
