@@ -27,12 +27,8 @@ public slots:
 void Close_Windows_On_End_Request()
 {
     auto *end = new Session_End(qApp);
-#if QT_CONFIG(sessionmanager)
-    // Emitted inside the system's question whether the session may end, so
-    // directly: the answer waits for the save.
-    QObject::connect(qApp, SIGNAL(commitDataRequest(QSessionManager &)), end, SLOT(Close_Windows()),
-                     Qt::DirectConnection);
-#endif
+    // The session manager's request to save is the dialog's own (it saves
+    // and goes on); the end that follows quits the event loop.
     QObject::connect(qApp, SIGNAL(aboutToQuit()), end, SLOT(Close_Windows()), Qt::DirectConnection);
     Close_Windows_On_Signal();
 }

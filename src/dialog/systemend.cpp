@@ -11,8 +11,8 @@ bool Closing_For_System = false;
 bool Ended_By_System()
 {
 #if QT_CONFIG(sessionmanager)
-    // Qt 5 closes the windows itself while the session manager asks the
-    // program to save.
+    // Were the windows closed while the session manager waits for the
+    // program's save (Qt 5's fallback does, where it is on).
     if (qApp && qApp->isSavingSession())
         return true;
 #endif

@@ -99,6 +99,9 @@ private:
     // close: a crash or a kill loses nothing committed.
     Coalesced_Save *Save_Soon;
     Session_Save *Session;
+    // Whether a failed save for the session left a message for the next
+    // start, which the close then replaces.
+    bool Message_Kept = false;
 };
 
 #endif

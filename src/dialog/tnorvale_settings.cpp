@@ -115,11 +115,18 @@ void TNorvale::Save_For_Session()
 {
     // The window stays open: the field being edited is finished as leaving
     // it would be, and the whole run saved now. A failure is said by the
-    // close, which saves again.
+    // close, which saves again; but the system may end the program without
+    // one (Windows does, soon after a sign-out's save), so it is also kept
+    // for the next start until then.
     Entries->Finish_Editing(this);
     Save_Soon->Stop();
-    if (Settings_Location.State == Settings_Place::Usable)
-        Save_Changes();
+    if (Settings_Location.State != Settings_Place::Usable)
+        return;
+    const Save_Outcome outcome = Save_Changes();
+    if (outcome.Result == Save_Outcome::Failed)
+        Message_Kept = Keep_Pending_Message(
+            Settings_Location.Folder,
+            Not_Saved_Text(Settings_Location.Path, outcome.Reason, Save_Time::Last_End));
 }
 
 void TNorvale::closeEvent(QCloseEvent *event)
@@ -130,6 +137,12 @@ void TNorvale::closeEvent(QCloseEvent *event)
     Save_Soon->Stop();
     if (Settings_Location.State == Settings_Place::Usable) {
         const Save_Outcome outcome = Save_Changes();
+        // What a session's save kept for the next start is said now, or
+        // kept anew, or no longer true.
+        if (Message_Kept) {
+            Take_Pending_Message(Settings_Location.Folder);
+            Message_Kept = false;
+        }
         if (outcome.Result == Save_Outcome::Failed)
             Report_Not_Saved(outcome.Reason);
     } else if (Settings_Location.State == Settings_Place::Unusable && !Ended_By_System()) {
