@@ -113,6 +113,7 @@ expect_values "version resource" "$version_info" \
 # paths longer than 260 characters.
 manifest=$($resources manifest "$exe") || fail "no application manifest"
 expect_values "manifest" "$manifest" \
+    "assemblyVersion=$version.0" \
     "requestedExecutionLevel=asInvoker" \
     "supportedOS=7, 8, 8.1, 10 and 11" \
     "dpiAware=true/pm" \

@@ -6,9 +6,9 @@
 
 The version resource gives its fixed part as Fixed_FileVersion and
 Fixed_ProductVersion (four numbers) and every string of its string table.
-The manifest gives requestedExecutionLevel, supportedOS (the Windows
-versions by name, in the manifest's order), dpiAware, dpiAwareness and
-longPathAware. A resource that is missing prints nothing and exits 1.
+The manifest gives the program's assemblyVersion, requestedExecutionLevel,
+supportedOS (the Windows versions by name, in the manifest's order),
+dpiAware, dpiAwareness and longPathAware. A resource that is missing prints nothing and exits 1.
 """
 import struct
 import subprocess
@@ -82,7 +82,9 @@ def manifest(path):
     versions = []
     for element in root.iter():
         name = element.tag.split("}")[-1]
-        if name == "requestedExecutionLevel":
+        if name == "assemblyIdentity" and element in list(root):
+            found["assemblyVersion"] = element.get("version", "")
+        elif name == "requestedExecutionLevel":
             found[name] = element.get("level", "")
         elif name == "supportedOS":
             versions.append(WINDOWS_VERSIONS.get(element.get("Id", "").lower(), element.get("Id", "")))
