@@ -10,8 +10,10 @@
 
 export NORVALE_CACHE=${NORVALE_CACHE:-$HOME/.cache/norvale}
 export WINEDEBUG=${WINEDEBUG:--all}
-# No offers to install Mono or Gecko.
-export WINEDLLOVERRIDES="mscoree=;mshtml="
+# No offers to install Mono or Gecko, and no menu entries on the Linux
+# desktop for what the installer puts in the Start menu (Wine 10 records
+# them in the prefix's registry, which the uninstall check reads).
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe="
 
 norvale_wine_template() {
     local cache=$NORVALE_CACHE
