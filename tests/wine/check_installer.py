@@ -10,7 +10,7 @@ for the DPI awareness its manifest declares; the registered silent
 uninstall removes everything but the user's settings. Installing over an
 earlier version replaces every file and leaves one entry, in the same
 folder or another. While Norvale runs, neither installing over it nor
-uninstalling it succeeds. Bad options and folders fail with a message.
+uninstalling it succeeds; run by a person, the installer asks to close it. Bad options and folders fail with a message.
 
     check_installer.py --build build-windows --out build-windows/e2e [--packages-made] [CASE...]
 
@@ -25,6 +25,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -505,6 +506,81 @@ def case_running(packages, out, machine):
     print("closed, then uninstalled")
 
 
+def case_running_interactive(packages, out, machine):
+    """As a person meets it: over a running Norvale the installer asks to
+    close it; Cancel ends it with exit code 2 and nothing changed; Retry,
+    once Norvale is closed, installs."""
+    install(machine, packages.installer, "/AllUsers")
+    folder = machine.unix_path(machine.windows_path(MACHINE["folder"]))
+
+    def snapshot():
+        files = {}
+        for name in installed_files(folder):
+            with open(os.path.join(folder, *name.split("/")), "rb") as file:
+                files[name] = file.read()
+        return files
+
+    before = snapshot()
+    session = e2e.Session(out)
+    try:
+        app = e2e.Norvale(session, machine.prefix.command(machine.windows_path(MACHINE["folder"])
+                                                          + "\\bin\\norvale.exe", ()),
+                          machine.prefix.profile, machine.prefix.env)
+        app.read("length")
+
+        def setup_windows():
+            return session.run(["xdotool", "search", "--onlyvisible", "--name", "^Norvale Setup"],
+                               check_rc=False).stdout.split()
+
+        def new_window(known):
+            return session.wait_for(lambda: next((w for w in setup_windows() if w not in known), None),
+                                    "no new window of the installer")
+
+        def press(window, key):
+            session.run(["xdotool", "windowactivate", "--sync", window])
+            session.run(["xdotool", "key", key])
+
+        def start_installer():
+            errors = tempfile.TemporaryFile(dir=session.runtime)
+            process = session.start(["wine", packages.installer], env=dict(session.env, **machine.prefix.env),
+                                    stdout=subprocess.DEVNULL, stderr=errors)
+            wizard = new_window(set())
+            # The licence (I Agree), then the folder (Install).
+            press(wizard, "Return")
+            press(wizard, "Return")
+            return process, errors, wizard, new_window({wizard})
+
+        process, errors, wizard, question = start_installer()
+        press(question, "Escape")
+        press(new_window({wizard, question}), "Return")
+        code = process.wait(60)
+        errors.seek(0)
+        said = errors.read().decode(errors="replace")
+        check(code == 2, f"cancelled over a running Norvale, the installer ended with {code}")
+        check("Norvale is running" in said, f"cancelled over a running Norvale, the installer said {said!r}")
+        check(snapshot() == before, "cancelled over a running Norvale, the installer changed files")
+        print(f"installing over a running Norvale, Cancel: exit code {code}, nothing changed")
+
+        process, errors, wizard, question = start_installer()
+        app.close_window()
+        press(question, "Return")
+        # Then Finish, once the installation is done (until then the
+        # wizard's buttons are disabled).
+        def finish():
+            if process.poll() is None:
+                session.run(["xdotool", "windowactivate", "--sync", wizard], check_rc=False)
+                session.run(["xdotool", "key", "Return"], check_rc=False)
+                time.sleep(0.2)
+            return process.poll() is not None
+
+        session.wait_for(finish, "the installer did not finish", seconds=60)
+        check(process.returncode == 0, f"after Retry the installer ended with {process.returncode}")
+    finally:
+        session.close()
+    check(installed_files(folder) == INSTALLED_FILES, f"after Retry {folder} holds {installed_files(folder)}")
+    print("installing over a running Norvale, Retry once it is closed: installed")
+
+
 def case_bad_input(packages, out, machine):
     """A mistyped option or a folder that cannot be used fails, with a
     message, before anything is installed; so does a mistyped option to the
@@ -555,6 +631,7 @@ CASES = {
     "user": case_user,
     "upgrade": case_upgrade,
     "running": case_running,
+    "running_interactive": case_running_interactive,
     "bad_input": case_bad_input,
 }
 
