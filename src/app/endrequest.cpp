@@ -3,6 +3,7 @@
 #include "closeonsignal.h"
 #include "systemend.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QObject>
 
@@ -14,6 +15,16 @@ class Session_End : public QObject
 
 public:
     explicit Session_End(QObject *parent) : QObject(parent) {}
+
+    // The session manager's end of the session comes as a request to quit
+    // (or to close) sent to the application itself, on which Qt would close
+    // the windows as their close buttons do.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == qApp && (event->type() == QEvent::Quit || event->type() == QEvent::Close))
+            Close_Windows_For_System();
+        return QObject::eventFilter(watched, event);
+    }
 
 public slots:
     void Close_Windows()
@@ -30,6 +41,7 @@ void Close_Windows_On_End_Request()
     // The session manager's request to save is the dialog's own (it saves
     // and goes on); the end that follows quits the event loop.
     QObject::connect(qApp, SIGNAL(aboutToQuit()), end, SLOT(Close_Windows()), Qt::DirectConnection);
+    qApp->installEventFilter(end);
     Close_Windows_On_Signal();
 }
 

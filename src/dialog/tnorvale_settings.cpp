@@ -106,9 +106,13 @@ Save_Outcome TNorvale::Save_Changes()
 
 void TNorvale::Save_Now()
 {
-    // A failure here is said by the close, which saves again.
-    if (Settings_Location.State == Settings_Place::Usable)
-        Save_Changes();
+    // A failure here is said by the close, which saves again; a success
+    // makes what a session's save kept for the next start untrue.
+    if (Settings_Location.State == Settings_Place::Usable &&
+        Save_Changes().Result == Save_Outcome::Saved && Message_Kept) {
+        Take_Pending_Message(Settings_Location.Folder);
+        Message_Kept = false;
+    }
 }
 
 void TNorvale::Save_For_Session()

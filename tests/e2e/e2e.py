@@ -1191,6 +1191,48 @@ def case_session_manager(ctx):
                                         Part_CTE=13.0))
 
 
+@linux_only("X session management (XSMP), which Windows programs do not speak")
+def case_session_manager_failed_save(ctx):
+    # A settings file made read-only: a checkpoint waits for nothing and the
+    # program goes on, its message kept for a next start only until a save
+    # succeeds; a logout that cannot save ends the program without waiting,
+    # and the next start tells it.
+    first = ctx.start()
+    first.enter("part_temp", "25")
+    first.close_window()
+    path = os.path.join(ctx.home, ".Norvale", "settings.ini")
+    note = os.path.join(ctx.home, ".Norvale", "not-saved.txt")
+    os.chmod(path, 0o444)
+    manager = Session_Manager(ctx)
+    app = ctx.start(environment={"SESSION_MANAGER": manager.address})
+    app.enter("length", "500")
+    manager.checkpoint("checked")
+    check(app.process.poll() is None, f"Norvale ended at a checkpoint, with code {app.process.poll()}")
+    check(app.titled_windows() == [app.window], "a message box came up at the checkpoint")
+    check(os.path.isfile(note), "the checkpoint's failure was not kept for a next start")
+    os.chmod(path, 0o644)
+    app.activate()
+    app.enter("length", "600")
+    ctx.session.wait_for(lambda: not os.path.exists(note),
+                         "the checkpoint's message stayed after a save that succeeded")
+    check_settings(ctx.home, True, dict(DEFAULT_VALUES, Part_Temp=25.0, Nominal_Length=600.0))
+
+    os.chmod(path, 0o444)
+    app.activate()
+    app.enter("length", "700")
+    manager.shutdown()
+    app.wait_exit()
+    check_settings(ctx.home, True, dict(DEFAULT_VALUES, Part_Temp=25.0, Nominal_Length=600.0))
+    check(os.path.isfile(note), "the logout's failure was not kept for the next start")
+    os.chmod(path, 0o644)
+    again = ctx.start(activate=False)
+    box = again.message_box()
+    again.answer(box)
+    again.activate()
+    check(not os.path.exists(note), "the kept message is still there after it was shown")
+    again.close_window()
+
+
 def case_two_windows(ctx):
     first = ctx.start()
     first.enter("part_temp", "25")
