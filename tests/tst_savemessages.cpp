@@ -38,13 +38,12 @@ void Test_Save_Messages::Not_Saved_data()
                                         << "Sharing violation";
     QTest::newRow("full stops and blanks") << "Access denied. . \r\n"
                                            << "Access denied";
-    QTest::newRow("Qt names the file") << "Existing file " + Path + " is not writable"
-                                       << "Existing file is not writable";
-    QTest::newRow("named as the system writes it")
-        << "Existing file " + Native + " is not writable."
-        << "Existing file is not writable";
-    QTest::newRow("named at the end") << "Cannot open " + Path + "."
-                                      << "Cannot open";
+    const QString named_by_qt = "Existing file " + Path + " is not writable";
+    const QString named_natively = "Existing file " + Native + " is not writable.";
+    const QString named_at_end = "Cannot open " + Path + ".";
+    QTest::newRow("Qt names the file") << named_by_qt << "Existing file is not writable";
+    QTest::newRow("named natively") << named_natively << "Existing file is not writable";
+    QTest::newRow("named at the end") << named_at_end << "Cannot open";
     QTest::newRow("a longer name stays") << "Cannot open " + Path + ".aBcDeF: Permission denied"
                                          << "Cannot open " + Path + ".aBcDeF: Permission denied";
     QTest::newRow("no reason") << ""
