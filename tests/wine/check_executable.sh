@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# What Windows sees of norvale.exe: a 64-bit GUI-subsystem program that
-# loads only the DLLs beside it and Windows' own, and carries IDI_ICON1, a
+# What Windows sees of norvale.exe: a 64-bit GUI-subsystem program, aware
+# of Terminal Server, that loads only the DLLs beside it and Windows' own, and carries IDI_ICON1, a
 # single 64 by 64 32-bit image, pixel for pixel the window icon; its file
 # properties (the version resource) and the manifest that tells Windows
 # how to run it.
@@ -20,11 +20,20 @@ fail() {
 }
 
 # The header's own fields, not a tool's description of them.
-header=$(python3 "$(dirname "$0")/pe_header.py" "$exe" | tr '\n' ' ') || header=
+fields=$(python3 "$(dirname "$0")/pe_header.py" "$exe") || fields=
+header=$(printf '%s\n' "$fields" | grep -v '^dll_characteristics=' | tr '\n' ' ')
 if [ "$header" = "format=PE32+ machine=x86-64 subsystem=gui kind=executable " ]; then
     echo "ok: $header"
 else
     fail "not a 64-bit GUI program: ${header:-no PE header}"
+fi
+# Without the flag a Remote Desktop server gives the program per-user
+# copies of the Windows folder and its INI files, as for a legacy program.
+flags=$(printf '%s\n' "$fields" | sed -n 's/^dll_characteristics=//p')
+if [[ ",$flags," == *,terminal-server-aware,* ]]; then
+    echo "ok: DLL characteristics $flags"
+else
+    fail "not Terminal Server aware: the DLL characteristics are \"$flags\""
 fi
 
 # Windows' own DLLs, which every Windows has; anything else must be beside

@@ -7,7 +7,9 @@ version to version).
     pe_header.py --require-windows FILE   exits 0 only for a Windows program
 
 The fields: format (PE32 or PE32+), machine (x86-64, i386, arm64 or the
-number), subsystem (gui, console or the number) and kind (executable or dll).
+number), subsystem (gui, console or the number), kind (executable or dll)
+and dll_characteristics (the optional header's flags by name, comma
+separated, unnamed ones as numbers).
 """
 import struct
 import sys
@@ -17,13 +19,28 @@ FORMATS = {0x10B: "PE32", 0x20B: "PE32+"}
 SUBSYSTEMS = {2: "gui", 3: "console"}
 IMAGE_FILE_EXECUTABLE_IMAGE = 0x0002
 IMAGE_FILE_DLL = 0x2000
+DLL_CHARACTERISTICS = {
+    0x0020: "high-entropy-va",
+    0x0040: "dynamic-base",
+    0x0080: "force-integrity",
+    0x0100: "nx-compat",
+    0x0200: "no-isolation",
+    0x0400: "no-seh",
+    0x0800: "no-bind",
+    0x1000: "appcontainer",
+    0x2000: "wdm-driver",
+    0x4000: "guard-cf",
+    0x8000: "terminal-server-aware",
+}
 
 
 class Not_Windows(Exception):
     pass
 
 
-def read_header(path):
+def read_optional_header(path):
+    """The COFF header's machine and characteristics, and the first 72
+    bytes of the optional header."""
     try:
         with open(path, "rb") as file:
             dos = file.read(64)
@@ -32,18 +49,23 @@ def read_header(path):
             (offset,) = struct.unpack_from("<I", dos, 0x3C)
             file.seek(offset)
             # Signature, the COFF header (20 bytes), then the optional
-            # header's magic; the subsystem sits 68 bytes into the optional
-            # header in both formats.
-            head = file.read(4 + 20 + 70)
+            # header up to its DLL characteristics: the subsystem sits 68
+            # bytes into it and the flags 70, in both formats.
+            head = file.read(4 + 20 + 72)
     except OSError as error:
         raise Not_Windows(error.strerror or str(error))
-    if len(head) < 4 + 20 + 70 or head[:4] != b"PE\0\0":
+    if len(head) < 4 + 20 + 72 or head[:4] != b"PE\0\0":
         raise Not_Windows("an MZ header without a PE header: a DOS program, not a Windows one")
     machine, _, _, _, _, optional_size, characteristics = struct.unpack_from("<HHIIIHH", head, 4)
-    if optional_size < 70:
+    if optional_size < 72:
         raise Not_Windows("a PE object file without an optional header, not a program")
-    (magic,) = struct.unpack_from("<H", head, 24)
-    (subsystem,) = struct.unpack_from("<H", head, 24 + 68)
+    return machine, characteristics, head[24:]
+
+
+def read_header(path):
+    machine, characteristics, optional = read_optional_header(path)
+    (magic,) = struct.unpack_from("<H", optional, 0)
+    (subsystem,) = struct.unpack_from("<H", optional, 68)
     if magic not in FORMATS:
         raise Not_Windows(f"unknown optional header magic {magic:#x}")
     if not characteristics & IMAGE_FILE_EXECUTABLE_IMAGE:
@@ -56,6 +78,13 @@ def read_header(path):
     }
 
 
+def dll_characteristics(path):
+    """The optional header's DLL characteristics, by name."""
+    _, _, optional = read_optional_header(path)
+    (flags,) = struct.unpack_from("<H", optional, 70)
+    return [DLL_CHARACTERISTICS.get(bit, f"{bit:#06x}") for bit in (1 << n for n in range(16)) if flags & bit]
+
+
 def main(arguments):
     require = arguments[:1] == ["--require-windows"]
     if require:
@@ -65,6 +94,7 @@ def main(arguments):
         return 2
     try:
         fields = read_header(arguments[0])
+        fields["dll_characteristics"] = ",".join(dll_characteristics(arguments[0]))
     except Not_Windows as reason:
         print(f"{arguments[0]}: {reason}", file=sys.stderr)
         return 1
