@@ -1,13 +1,23 @@
 #!/usr/bin/env python3
-"""Writes a Windows icon holding one 32-bit image with alpha, pixel for pixel
-the given PNG (8-bit RGBA, not interlaced). Standard library only."""
+"""Writes a Windows icon with one 32-bit image with alpha for each PNG given
+(8-bit RGBA, not interlaced, square), pixel for pixel that PNG, in the order
+given. Standard library only.
+
+    png-to-ico.py OUTPUT.ico INPUT.png...
+
+Images below 256 pixels are bottom-up BGRA bitmaps with their AND mask,
+which every Windows reads; a 256 pixel image is the PNG file itself, the
+form Windows has read since Vista (as a bitmap it would take 256 KiB).
+"""
 import struct
 import sys
 import zlib
 
 
 def read_rgba(path):
-    data = open(path, "rb").read()
+    """The PNG's bytes, its size and its rows of RGBA pixels, top row first."""
+    with open(path, "rb") as file:
+        data = file.read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise SystemExit(f"{path}: not a PNG file")
     pos, idat, header = 8, b"", None
@@ -41,36 +51,60 @@ def read_rgba(path):
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
                 line[x] = (line[x] + pred) & 255
+            elif kind != 0:
+                raise SystemExit(f"{path}: unknown filter type {kind}")
         rows.append(bytes(line))
         prev = line
-    return width, height, rows
+    return data, width, height, rows
 
 
-def main():
-    if len(sys.argv) != 3:
-        raise SystemExit("usage: png-to-ico.py INPUT.png OUTPUT.ico")
-    width, height, rows = read_rgba(sys.argv[1])
-    pixels = b""
+def bitmap(width, height, rows):
+    """The image as an icon bitmap: header, BGRA pixels, AND mask."""
+    pixels = bytearray()
     for line in reversed(rows):  # bottom-up, BGRA
         for x in range(0, len(line), 4):
             r, g, b, a = line[x:x + 4]
             pixels += bytes((b, g, r, a))
     mask_stride = ((width + 31) // 32) * 4
-    mask = b""
+    mask = bytearray()
     for line in reversed(rows):  # AND mask: 1 where fully transparent
         bits = bytearray(mask_stride)
         for x in range(width):
             if line[x * 4 + 3] == 0:
                 bits[x // 8] |= 0x80 >> (x % 8)
-        mask += bytes(bits)
+        mask += bits
+    # The height counts the pixels and the mask, one above the other.
     info = struct.pack("<IiiHHIIiiII", 40, width, height * 2, 1, 32, 0,
                        len(pixels) + len(mask), 0, 0, 0, 0)
-    image = info + pixels + mask
-    directory = struct.pack("<HHH", 0, 1, 1)
-    entry = struct.pack("<BBBBHHII", width % 256, height % 256, 0, 0, 1, 32, len(image), 6 + 16)
-    with open(sys.argv[2], "wb") as out:
-        out.write(directory + entry + image)
+    return info + bytes(pixels) + bytes(mask)
+
+
+def main(arguments):
+    if len(arguments) < 2 or arguments[0] in ("-h", "--help"):
+        print("usage: png-to-ico.py OUTPUT.ico INPUT.png...", file=sys.stderr)
+        print(__doc__, file=sys.stderr)
+        return 0 if arguments[:1] in (["-h"], ["--help"]) else 2
+    output, inputs = arguments[0], arguments[1:]
+    images, sizes = [], set()
+    for path in inputs:
+        data, width, height, rows = read_rgba(path)
+        if width != height or not 1 <= width <= 256:
+            raise SystemExit(f"{path}: {width}x{height}, not a square of 1 to 256 pixels")
+        if width in sizes:
+            raise SystemExit(f"{path}: a second {width} pixel image")
+        sizes.add(width)
+        images.append((width, data if width == 256 else bitmap(width, height, rows)))
+    directory = struct.pack("<HHH", 0, 1, len(images))
+    offset = len(directory) + 16 * len(images)
+    entries = b""
+    for size, image in images:
+        # 256 is written as 0 in the entry's byte.
+        entries += struct.pack("<BBBBHHII", size % 256, size % 256, 0, 0, 1, 32, len(image), offset)
+        offset += len(image)
+    with open(output, "wb") as out:
+        out.write(directory + entries + b"".join(image for _, image in images))
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main(sys.argv[1:]))

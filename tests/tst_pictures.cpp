@@ -1,4 +1,4 @@
-// The two compiled-in pictures and the Windows file icon made from the first.
+// The two compiled-in pictures and the Windows file icon drawn from the first's source.
 #include "testsupport.h"
 
 #include "tnorvale.h"
@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QResource>
 #include <QtEndian>
+
+#include <algorithm>
 
 namespace {
 
@@ -50,6 +52,22 @@ QVector<int> Row_Filters(const QByteArray &png, int width, int height)
          offset += stride)
         filters << int(rows.at(offset));
     return filters;
+}
+
+// The mean difference per channel of two pictures of the same size, 0 to 255.
+double Mean_Difference(const QImage &first, const QImage &second)
+{
+    const QImage a = first.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = second.convertToFormat(QImage::Format_ARGB32);
+    qint64 difference = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            difference += qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) +
+                          qAbs(qBlue(p) - qBlue(q)) + qAbs(qAlpha(p) - qAlpha(q));
+        }
+    }
+    return double(difference) / (4.0 * a.width() * a.height());
 }
 
 } // namespace
@@ -177,15 +195,7 @@ void Test_Pictures::Twice_Size_Is_Same_Picture()
                               .scaled(small.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                               .convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(halved.size(), small.size());
-    qint64 difference = 0;
-    for (int y = 0; y < small.height(); ++y) {
-        for (int x = 0; x < small.width(); ++x) {
-            const QRgb a = small.pixel(x, y), b = halved.pixel(x, y);
-            difference += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) +
-                          qAbs(qBlue(a) - qBlue(b)) + qAbs(qAlpha(a) - qAlpha(b));
-        }
-    }
-    const double mean = double(difference) / (4.0 * small.width() * small.height());
+    const double mean = Mean_Difference(small, halved);
     QVERIFY2(mean < 3.0, qPrintable(QString("mean difference %1 per channel").arg(mean)));
 }
 
@@ -206,10 +216,11 @@ void Test_Pictures::Transparent_Surround_Shows_Dialog()
 
 void Test_Pictures::Windows_Icon_Matches()
 {
-    // One 64 by 64 image at 32 bits: a bottom-up BGRA bitmap, pixel for
-    // pixel the window icon.
+    // An image at each size Windows shows a file icon at, 32 bits each:
+    // bottom-up BGRA bitmaps with their mask, the 256 pixel one a PNG; the
+    // 64 pixel one pixel for pixel the window icon.
     const QByteArray ico = Read_All(Source_Folder + "/resources/norvale.ico");
-    QVERIFY(ico.size() > 22 + 40 + 64 * 64 * 4);
+    QVERIFY(ico.size() > 6);
     auto u16 = [&ico](int offset) {
         return qFromLittleEndian<quint16>(
             reinterpret_cast<const uchar *>(ico.constData() + offset));
@@ -220,19 +231,46 @@ void Test_Pictures::Windows_Icon_Matches()
     };
     QCOMPARE(u16(0), quint16(0));
     QCOMPARE(u16(2), quint16(1)); // an icon
-    QCOMPARE(u16(4), quint16(1)); // one image
-    QCOMPARE(int(uchar(ico.at(6))), 64);
-    QCOMPARE(int(uchar(ico.at(7))), 64);
-    QCOMPARE(u16(12), quint16(32));
-    const int image = int(u32(18));
-    QCOMPARE(u32(image), quint32(40));
-    QCOMPARE(u32(image + 4), quint32(64));
-    QCOMPARE(u32(image + 8), quint32(128));
-    QCOMPARE(u16(image + 14), quint16(32));
+    const int count = u16(4);
+    QVERIFY(ico.size() >= 6 + 16 * count);
+    QVector<int> sizes;
+    int image_64 = -1;
+    for (int index = 0; index < count; ++index) {
+        const int entry = 6 + 16 * index;
+        // 256 is written as 0.
+        const int size = uchar(ico.at(entry)) == 0 ? 256 : int(uchar(ico.at(entry)));
+        QCOMPARE(int(uchar(ico.at(entry + 1))), size % 256);
+        QCOMPARE(u16(entry + 6), quint16(32));
+        const int length = int(u32(entry + 8));
+        const int image = int(u32(entry + 12));
+        QVERIFY(image >= 0 && length > 0 && image + length <= ico.size());
+        if (size == 256) {
+            const QImage png = QImage::fromData(ico.mid(image, length), "PNG");
+            QCOMPARE(png.size(), QSize(256, 256));
+            QVERIFY(png.hasAlphaChannel());
+            // Halved twice, the same picture but for the edges' smoothing.
+            const QImage window_icon(Source_Folder + "/resources/icons/norvale.png");
+            const double mean = Mean_Difference(
+                window_icon, png.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+            QVERIFY2(mean < 3.0, qPrintable(QString("mean difference %1 per channel").arg(mean)));
+        } else {
+            QCOMPARE(u32(image), quint32(40));
+            QCOMPARE(u32(image + 4), quint32(size));
+            QCOMPARE(u32(image + 8), quint32(2 * size)); // the pixels and the mask
+            QCOMPARE(u16(image + 14), quint16(32));
+            const int mask_row = (size + 31) / 32 * 4;
+            QCOMPARE(length, 40 + size * size * 4 + size * mask_row);
+        }
+        if (size == 64)
+            image_64 = image;
+        sizes << size;
+    }
+    std::sort(sizes.begin(), sizes.end());
+    QCOMPARE(sizes, QVector<int>({16, 24, 32, 48, 64, 256}));
 
     const QImage png = QImage(Source_Folder + "/resources/icons/norvale.png")
                            .convertToFormat(QImage::Format_ARGB32);
-    const int pixels = image + 40;
+    const int pixels = image_64 + 40;
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 64; ++x) {
             const int at = pixels + ((63 - y) * 64 + x) * 4;

@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
 # What Windows sees of norvale.exe: a 64-bit GUI-subsystem program, aware
-# of Terminal Server, that loads only the DLLs beside it and Windows' own, and carries IDI_ICON1, a
-# single 64 by 64 32-bit image, pixel for pixel the window icon; its file
-# properties (the version resource) and the manifest that tells Windows
-# how to run it.
-#   check_executable.sh BIN/norvale.exe resources/icons/norvale.png VERSION
+# of Terminal Server, that loads only the DLLs beside it and Windows' own,
+# and carries IDI_ICON1, 32-bit images at 16, 24, 32, 48, 64 and 256
+# pixels, the 64 pixel one pixel for pixel the window icon and the others
+# the icon's SVG drawn at their size; its file properties (the version
+# resource) and the manifest that tells Windows how to run it.
+#   check_executable.sh BIN/norvale.exe resources/icons/norvale.png resources/source/norvale.svg VERSION
 set -euo pipefail
+if [ "$#" -ne 4 ]; then
+    echo "usage: $0 BIN/norvale.exe WINDOW_ICON.png ICON.svg VERSION" >&2
+    [ "${1:-}" = --help ] && exit 0
+    exit 2
+fi
 exe=$1
 icon_png=$2
-version=$3
+icon_svg=$3
+version=$4
 resources="python3 $(dirname "$0")/resources.py"
 bin=$(dirname "$exe")
 work=$(mktemp -d "${TMPDIR:-/tmp}/norvale-exe-XXXXXX")
@@ -72,18 +79,48 @@ done
 [[ $(x86_64-w64-mingw32-objdump -p "$exe") == *CommandLineToArgvW* ]] ||
     fail "the entry point is not Qt's WinMain (no CommandLineToArgvW import)"
 
-# The file icon.
+# The file icon: an image at each size Explorer, the taskbar and the title
+# bar ask for, so that Windows scales none up. Each is drawn at its size:
+# compared with the SVG drawn here at that size, an image scaled from
+# another size differs by 3% or more (root mean square, of the full
+# range), while the same drawing differs by nothing, or by a renderer's
+# rounding.
 if ! wrestool -x --type=group_icon --name=IDI_ICON1 -o "$work/icon.ico" "$exe" ||
     [ ! -s "$work/icon.ico" ]; then
     fail "no icon group IDI_ICON1"
 else
-    images=$(icotool -l "$work/icon.ico")
-    echo "ok: IDI_ICON1 holds: $images"
-    [ "$(printf '%s\n' "$images" | wc -l)" -eq 1 ] || fail "IDI_ICON1 holds more than one image"
-    [[ $images == *"--width=64 --height=64 --bit-depth=32"* ]] || fail "IDI_ICON1 is not 64x64 at 32 bits"
-    icotool -x -o "$work/icon.png" "$work/icon.ico"
-    differing=$(compare -metric AE "$work/icon.png" "$icon_png" null: 2>&1 || true)
-    [ "$differing" = 0 ] || fail "IDI_ICON1 differs from the window icon in $differing pixels"
+    listing=$(icotool -l "$work/icon.ico")
+    images=$(printf '%s\n' "$listing" |
+        sed -n 's/.*--index=\([0-9]*\) --width=\([0-9]*\) --height=\([0-9]*\) --bit-depth=\([0-9]*\).*/\2 \3 \4 \1/p' |
+        sort -n)
+    sizes=$(printf '%s\n' "$images" | awk '{ print $1 "x" $2 "x" $3 }' | paste -sd ' ')
+    if [ "$sizes" = "16x16x32 24x24x32 32x32x32 48x48x32 64x64x32 256x256x32" ]; then
+        echo "ok: IDI_ICON1 holds $sizes"
+    else
+        fail "IDI_ICON1 holds \"$sizes\", not 16, 24, 32, 48, 64 and 256 pixels at 32 bits each"
+    fi
+    while read -r width height _ index; do
+        [ -n "$index" ] || continue
+        image="$work/icon-$index.png"
+        icotool -x --index="$index" -o "$image" "$work/icon.ico"
+        if [ "$width" = 64 ]; then
+            differing=$(compare -metric AE "$image" "$icon_png" null: 2>&1 || true)
+            if [ "$differing" = 0 ]; then
+                echo "ok: IDI_ICON1's 64 pixel image is the window icon"
+            else
+                fail "IDI_ICON1's 64 pixel image differs from the window icon in $differing pixels"
+            fi
+            continue
+        fi
+        rsvg-convert --format=png --width="$width" --height="$height" -o "$work/drawn-$index.png" "$icon_svg"
+        difference=$(compare -metric RMSE "$image" "$work/drawn-$index.png" null: 2>&1 || true)
+        share=$(printf '%s\n' "$difference" | sed -n 's/^[0-9.e+-]* (\([0-9.e+-]*\))$/\1/p')
+        if [ -n "$share" ] && awk -v share="$share" 'BEGIN { exit !(share < 0.01) }'; then
+            echo "ok: IDI_ICON1's $width pixel image is the SVG drawn at $width (difference $share)"
+        else
+            fail "IDI_ICON1's $width pixel image is not the SVG drawn at $width: ${difference:-no comparison}"
+        fi
+    done <<<"$images"
 fi
 
 # The file properties Explorer shows, from the project's version.
