@@ -123,7 +123,11 @@ else
     done <<<"$images"
 fi
 
-# The file properties Explorer shows, from the project's version.
+# The file properties Explorer shows, from the project's version. The fixed
+# part: the structure's version 1.0, all the flags Windows defines valid
+# and none set (no debug, prerelease, patched, private or special build),
+# a Windows NT 32-bit-API program (VOS_NT_WINDOWS32), an application
+# (VFT_APP) with no subtype and no date.
 expect_values() {
     local what=$1 listing=$2
     shift 2
@@ -143,6 +147,13 @@ version_info=$($resources versioninfo "$exe") || fail "no version resource"
 expect_values "version resource" "$version_info" \
     "Fixed_FileVersion=$version.0" \
     "Fixed_ProductVersion=$version.0" \
+    "Fixed_StrucVersion=0x10000" \
+    "Fixed_FileFlagsMask=0x3f" \
+    "Fixed_FileFlags=0x0" \
+    "Fixed_FileOS=0x40004" \
+    "Fixed_FileType=0x1" \
+    "Fixed_FileSubtype=0x0" \
+    "Fixed_FileDate=0x0" \
     "FileVersion=$version" \
     "ProductVersion=$version" \
     "ProductName=Norvale" \
@@ -156,16 +167,51 @@ expect_values "version resource" "$version_info" \
 # of them applies compatibility shims; per-monitor DPI aware, as Qt 5 makes
 # the process at start-up (with the manifest saying the same, Qt's own call
 # is refused quietly and Windows never scales the window as a bitmap);
-# paths longer than 260 characters.
+# paths longer than 260 characters. Its identity is a 64-bit program's:
+# with another processorArchitecture Windows refuses to start it (a
+# side-by-side configuration error).
 manifest=$($resources manifest "$exe") || fail "no application manifest"
 expect_values "manifest" "$manifest" \
+    "assemblyName=example.norvale.Norvale" \
     "assemblyVersion=$version.0" \
+    "assemblyType=win32" \
+    "processorArchitecture=amd64" \
     "requestedExecutionLevel=asInvoker" \
+    "uiAccess=false" \
     "supportedOS=7, 8, 8.1, 10 and 11" \
     "dpiAware=true/pm" \
     "dpiAwareness=PerMonitor" \
     "longPathAware=true"
 [ "$(wrestool -l --type=24 "$exe" | wc -l)" -eq 1 ] || fail "more than one manifest"
+# Element by element, each in its namespace (Windows ignores a setting in
+# another one), with nothing beside them: an element or attribute added,
+# lost or changed shows here.
+cat >"$work/manifest-wanted" <<EOF
+assembly ns=urn:schemas-microsoft-com:asm.v1 manifestVersion=1.0
+assembly/assemblyIdentity name=example.norvale.Norvale processorArchitecture=amd64 type=win32 version=$version.0
+assembly/trustInfo ns=urn:schemas-microsoft-com:asm.v3
+assembly/trustInfo/security
+assembly/trustInfo/security/requestedPrivileges
+assembly/trustInfo/security/requestedPrivileges/requestedExecutionLevel level=asInvoker uiAccess=false
+assembly/compatibility ns=urn:schemas-microsoft-com:compatibility.v1
+assembly/compatibility/application
+assembly/compatibility/application/supportedOS Id={35138b9a-5d96-4fbd-8e2d-a2440225f93a}
+assembly/compatibility/application/supportedOS Id={4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}
+assembly/compatibility/application/supportedOS Id={1f676c76-80e1-4239-95bb-83d0f6d0da78}
+assembly/compatibility/application/supportedOS Id={8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}
+assembly/application ns=urn:schemas-microsoft-com:asm.v3
+assembly/application/windowsSettings
+assembly/application/windowsSettings/dpiAware ns=http://schemas.microsoft.com/SMI/2005/WindowsSettings text=true/pm
+assembly/application/windowsSettings/dpiAwareness ns=http://schemas.microsoft.com/SMI/2016/WindowsSettings text=PerMonitor
+assembly/application/windowsSettings/longPathAware ns=http://schemas.microsoft.com/SMI/2016/WindowsSettings text=true
+EOF
+$resources manifest-tree "$exe" >"$work/manifest-tree" || true
+if tree_difference=$(diff "$work/manifest-wanted" "$work/manifest-tree"); then
+    echo "ok: the manifest holds exactly its $(wc -l <"$work/manifest-wanted") elements"
+else
+    fail "the manifest's elements differ (< wanted, > found):
+$tree_difference"
+fi
 
 if [ "$failures" -ne 0 ]; then
     exit 1

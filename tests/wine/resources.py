@@ -1,14 +1,22 @@
 #!/usr/bin/env python3
 """What Windows shows of a program's own resources, read with wrestool:
 
-    resources.py versioninfo FILE   the version resource, one NAME=VALUE a line
-    resources.py manifest FILE      the application manifest's settings
+    resources.py versioninfo FILE     the version resource, one NAME=VALUE a line
+    resources.py manifest FILE        the application manifest's settings
+    resources.py manifest-tree FILE   every element of the manifest, one a line
 
 The version resource gives its fixed part as Fixed_FileVersion and
-Fixed_ProductVersion (four numbers) and every string of its string table.
-The manifest gives the program's assemblyVersion, requestedExecutionLevel,
+Fixed_ProductVersion (four numbers), Fixed_StrucVersion, Fixed_FileFlagsMask,
+Fixed_FileFlags, Fixed_FileOS, Fixed_FileType, Fixed_FileSubtype and
+Fixed_FileDate (hexadecimal), and every string of its string table.
+The manifest gives the program's assemblyName, assemblyVersion,
+assemblyType, processorArchitecture, requestedExecutionLevel, uiAccess,
 supportedOS (the Windows versions by name, in the manifest's order),
-dpiAware, dpiAwareness and longPathAware. A resource that is missing prints nothing and exits 1.
+dpiAware, dpiAwareness and longPathAware. The manifest's tree gives each
+element as its path of names, its namespace where it differs from its
+parent's, its attributes in order of name and its text:
+    assembly/application/windowsSettings/dpiAware ns=http://... text=true/pm
+A resource that is missing prints nothing and exits 1.
 """
 import struct
 import subprocess
@@ -51,10 +59,17 @@ def version_info(path):
     if key != "VS_VERSION_INFO":
         return {}
     found = {}
-    signature, _, file_ms, file_ls, product_ms, product_ls = struct.unpack_from("<6I", value)
+    # VS_FIXEDFILEINFO: thirteen numbers, the first its signature.
+    fixed = struct.unpack_from("<13I", value) if len(value) >= 52 else (0,) * 13
+    (signature, structure, file_ms, file_ls, product_ms, product_ls, flags_mask, flags, system, kind, subtype,
+     date_ms, date_ls) = fixed
     if signature == 0xFEEF04BD:
         for name, (ms, ls) in (("FileVersion", (file_ms, file_ls)), ("ProductVersion", (product_ms, product_ls))):
             found["Fixed_" + name] = f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}"
+        for name, number in (("StrucVersion", structure), ("FileFlagsMask", flags_mask), ("FileFlags", flags),
+                             ("FileOS", system), ("FileType", kind), ("FileSubtype", subtype),
+                             ("FileDate", date_ms << 32 | date_ls)):
+            found["Fixed_" + name] = f"{number:#x}"
     for child in children:
         if child[0] == "StringFileInfo":
             for table in child[3]:
@@ -83,9 +98,13 @@ def manifest(path):
     for element in root.iter():
         name = element.tag.split("}")[-1]
         if name == "assemblyIdentity" and element in list(root):
+            found["assemblyName"] = element.get("name", "")
             found["assemblyVersion"] = element.get("version", "")
+            found["assemblyType"] = element.get("type", "")
+            found["processorArchitecture"] = element.get("processorArchitecture", "")
         elif name == "requestedExecutionLevel":
             found[name] = element.get("level", "")
+            found["uiAccess"] = element.get("uiAccess", "")
         elif name == "supportedOS":
             versions.append(WINDOWS_VERSIONS.get(element.get("Id", "").lower(), element.get("Id", "")))
         elif name in ("dpiAware", "dpiAwareness", "longPathAware"):
@@ -94,13 +113,48 @@ def manifest(path):
     return found
 
 
+def split_tag(tag):
+    namespace, _, name = tag[1:].partition("}") if tag.startswith("{") else ("", "", tag)
+    return namespace, name
+
+
+def manifest_tree(path):
+    """Each element of the manifest as a line; comments and the spaces
+    between elements, which Windows ignores, are left out."""
+    data = resource(path, 24)
+    if not data:
+        return []
+    lines = []
+
+    def walk(element, parent_path, parent_namespace):
+        namespace, name = split_tag(element.tag)
+        element_path = f"{parent_path}/{name}" if parent_path else name
+        words = [element_path]
+        if namespace != parent_namespace:
+            words.append(f"ns={namespace}")
+        for attribute, value in sorted(element.attrib.items()):
+            words.append(f"{attribute}={value}")
+        text = (element.text or "").strip()
+        if text:
+            words.append(f"text={text}")
+        lines.append(" ".join(words))
+        for child in element:
+            walk(child, element_path, namespace)
+
+    walk(ElementTree.fromstring(data), "", None)
+    return lines
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("versioninfo", "manifest"):
+    commands = {"versioninfo": version_info, "manifest": manifest, "manifest-tree": manifest_tree}
+    if len(sys.argv) != 3 or sys.argv[1] not in commands:
         print(__doc__, file=sys.stderr)
-        return 2
-    found = (version_info if sys.argv[1] == "versioninfo" else manifest)(sys.argv[2])
-    for name, value in found.items():
-        print(f"{name}={value}")
+        return 0 if sys.argv[1:2] in (["-h"], ["--help"]) else 2
+    found = commands[sys.argv[1]](sys.argv[2])
+    if isinstance(found, dict):
+        found = [f"{name}={value}" for name, value in found.items()]
+    for line in found:
+        print(line)
     return 0 if found else 1
 
 
