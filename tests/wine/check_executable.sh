@@ -102,7 +102,8 @@ else
     while read -r width height _ index; do
         [ -n "$index" ] || continue
         image="$work/icon-$index.png"
-        icotool -x --index="$index" -o "$image" "$work/icon.ico"
+        icotool -x --index="$index" -o "$image" "$work/icon.ico" ||
+            { fail "IDI_ICON1's $width pixel image cannot be read"; continue; }
         if [ "$width" = 64 ]; then
             differing=$(compare -metric AE "$image" "$icon_png" null: 2>&1 || true)
             if [ "$differing" = 0 ]; then
