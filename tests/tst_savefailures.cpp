@@ -140,7 +140,7 @@ void Test_Save_Failures::Failing_Calls_data()
     QTest::addColumn<int>("error");
     QTest::addColumn<int>("padding");
     // Bytes let through before writes start to fail, counted from the
-    // first write of the save: the old file's copy, then Qt's own save.
+    // first write of the save, which is the new file's.
     QTest::addColumn<int>("pass");
 
     const int large = 6000;
@@ -151,12 +151,11 @@ void Test_Save_Failures::Failing_Calls_data()
         QTest::addRow("write, %s", name) << QByteArray("write") << error << large << 0;
         QTest::addRow("write cut at 4096, %s", name)
             << QByteArray("write") << error << large << 4096;
-        // Qt's save writes its whole buffer at its final flush, and does not
-        // notice when that fails.
-        QTest::addRow("Qt's final flush, %s", name)
-            << QByteArray("write") << error << 0 << small_size;
-        QTest::addRow("Qt's save cut at 4096, %s", name)
-            << QByteArray("write") << error << large << large_size + 4096;
+        // The entries make the new file a little longer than the old one:
+        // all but its last bytes written.
+        QTest::addRow("last bytes, %s", name) << QByteArray("write") << error << 0 << small_size;
+        QTest::addRow("last bytes of a file of two blocks, %s", name)
+            << QByteArray("write") << error << large << large_size;
         QTest::addRow("fsync, %s", name) << QByteArray("fsync") << error << 0 << 0;
         QTest::addRow("rename, %s", name) << QByteArray("rename") << error << large << 0;
     }
@@ -186,15 +185,19 @@ void Test_Save_Failures::Full_Disk_data()
 {
     QTest::addColumn<int>("free_blocks");
     QTest::addColumn<int>("padding");
-    QTest::newRow("no free block") << 0 << 0;
-    QTest::newRow("one free block") << 1 << 0;
-    QTest::newRow("one free block, old file of two") << 1 << 6000;
+    // A save needs room for the new file alone, beside the old one.
+    QTest::addColumn<bool>("fits");
+    QTest::newRow("no free block") << 0 << 0 << false;
+    QTest::newRow("one free block, new file of one") << 1 << 0 << true;
+    QTest::newRow("one free block, old file of two") << 1 << 6000 << false;
+    QTest::newRow("two free blocks, old file of two") << 2 << 6000 << true;
 }
 
 void Test_Save_Failures::Full_Disk()
 {
     QFETCH(int, free_blocks);
     QFETCH(int, padding);
+    QFETCH(bool, fits);
     if (qEnvironmentVariableIsEmpty("NORVALE_SMALL_DISK"))
         QSKIP("needs a tiny disk of its own: run through in-small-disk.sh (ctest does)");
 
@@ -208,6 +211,22 @@ void Test_Save_Failures::Full_Disk()
         filler.close();
         filler.resize(filler.size() / 4096 * 4096 - qint64(free_blocks) * 4096);
     };
+    if (fits) {
+        const QString path = Home->Settings_Path();
+        Write_File(path, Old_File(padding));
+        {
+            TNorvale dialog;
+            QVERIFY(Show_Active(dialog));
+            Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "25.5");
+            fill();
+            QCOMPARE(Exit_Code_Of_Close(dialog), 0);
+            filler.remove();
+        }
+        QCOMPARE(Messages->Take(), QStringList());
+        QCOMPARE(Settings_Value(path, "Part_Temp"), QString("25.5"));
+        QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
+        return;
+    }
     Close_And_Check(Old_File(padding), qt_error_string(ENOSPC), fill, [&] {
         filler.remove();
     });

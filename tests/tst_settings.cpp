@@ -65,6 +65,7 @@ private slots:
     void Not_Regular_File();
     void Two_Windows();
     void Unchanged_Keys_Left_As_Found();
+    void Other_Programs_Lines_Kept();
     void Unfinished_Entry_At_Close_data();
     void Unfinished_Entry_At_Close();
     void Exact_Round_Trip_data();
@@ -81,6 +82,8 @@ private slots:
     void Saves_At_Once();
     void Lock_Left_Behind_data();
     void Lock_Left_Behind();
+    void Lock_Unusable_data();
+    void Lock_Unusable();
     void Leftovers_Removed();
     void Utf16_File_data();
     void Utf16_File();
@@ -398,6 +401,29 @@ void Test_Settings::Unchanged_Keys_Left_As_Found()
     QCOMPARE(saved.value("Part_Temp").toString(), QString("20"));
     QCOMPARE(saved.value("Nominal_Length").toString(), QString("1000"));
     QCOMPARE(saved.value("Other/Key").toString(), QString("value"));
+    QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
+}
+
+void Test_Settings::Other_Programs_Lines_Kept()
+{
+    // Another program's keys, non-ASCII text, comments and blank lines are
+    // written back byte for byte; only this program's lines change.
+    const QByteArray old("; the lab's own\r\n[General]\r\nRoom=Pr\xc3\xbc"
+                         "fraum 3 \xe2\x80\x93 S\xc3\xbc"
+                         "d\r\nPart_Temp=19\r\n\r\n[Probe]\r\nTip=\"\xc3\x98 2 mm\"\r\n");
+    Write_File(Home->Settings_Path(), old);
+    {
+        TNorvale dialog;
+        QVERIFY(Show_Active(dialog));
+        Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "25.5");
+        dialog.close();
+    }
+    QCOMPARE(Contents(Home->Settings_Path()),
+             QByteArray("; the lab's own\r\n[General]\r\nAxis_CTE=10\r\nAxis_Temp=20\r\n"
+                        "Nominal_Length=1000\r\nPart_CTE=11.5\r\nUnits_Metric=true\r\n"
+                        "Room=Pr\xc3\xbc"
+                        "fraum 3 \xe2\x80\x93 S\xc3\xbc"
+                        "d\r\nPart_Temp=25.5\r\n\r\n[Probe]\r\nTip=\"\xc3\x98 2 mm\"\r\n"));
     QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
 }
 
@@ -779,6 +805,61 @@ void Test_Settings::Lock_Left_Behind()
     QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
 }
 
+void Test_Settings::Lock_Unusable_data()
+{
+    QTest::addColumn<QString>("lock");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("least_ms");
+    const QString not_regular = "The lock file settings.ini.lock is not a regular file";
+    QTest::newRow("a folder") << "folder" << not_regular << 0;
+    QTest::newRow("a FIFO") << "fifo" << not_regular << 0;
+    QTest::newRow("a link to nowhere") << "dangling" << not_regular << 0;
+    QTest::newRow("a link to /dev/zero") << "zero" << not_regular << 0;
+    QTest::newRow("held longer than a save waits")
+        << "held"
+        << "Another program has kept the file locked for over 2 seconds" << 2000;
+}
+
+void Test_Settings::Lock_Unusable()
+{
+    QFETCH(QString, lock);
+    QFETCH(QString, reason);
+    QFETCH(int, least_ms);
+
+    // A save that cannot have the lock writes nothing, says why, and holds
+    // the window up for a moment at most.
+    const QString path = Home->Settings_Path();
+    const QString lock_path = path + ".lock";
+    const QByteArray old("[General]\nPart_Temp=19\n");
+    Write_File(path, old);
+    if (lock != "folder" && lock != "held" && !Has_Special_Files())
+        QSKIP("no FIFOs or symbolic links on this platform");
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "25.5");
+    if (lock == "folder")
+        QVERIFY(QDir().mkpath(lock_path));
+    else if (lock == "fifo")
+        QVERIFY(Make_Fifo(lock_path));
+    else if (lock == "dangling")
+        QVERIFY(QFile::link(Home->Path() + "/nowhere", lock_path));
+    else if (lock == "zero")
+        QVERIFY(QFile::link("/dev/zero", lock_path));
+    else if (!Hold_Lock(lock_path, least_ms + 1500))
+        QSKIP("no other processes' locks on this platform");
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(Exit_Code_Of_Close(dialog), 0);
+    const qint64 took = timer.elapsed();
+    Wait_For_Holder();
+
+    QCOMPARE(Messages->Take(), QStringList{QString("Your entries could not be saved in %1: %2.\n\n"
+                                                   "The file still holds what was saved before.")
+                                               .arg(QDir::toNativeSeparators(path), reason)});
+    QCOMPARE(Contents(path), old);
+    QVERIFY2(took >= least_ms && took < least_ms + 1000, qPrintable(QString::number(took)));
+}
+
 void Test_Settings::Leftovers_Removed()
 {
     // What saves cut short left, older than a minute, goes at the next
@@ -823,11 +904,16 @@ void Test_Settings::Utf16_File()
     QFETCH(bool, little_endian);
     QFETCH(QByteArray, line_end);
 
-    // Read as the text it holds, and rewritten in UTF-8 as this program
-    // writes, another program's keys (and their non-ASCII text) kept.
+    // Read as the text it holds, and saved in UTF-16 again, in the same
+    // byte order, with another program's keys (and their non-ASCII text)
+    // and the line breaks as they were.
     QByteArray text = "[General]\nUnits_Metric=false\nAxis_Temp=21.5\nNominal_Length=250\n\n"
                       "[Other]\nName=Gr\xc3\xbc\xc3\x9f \xe2\x82\xac\n";
+    QByteArray expected = "[General]\nAxis_CTE=10\nPart_CTE=11.5\nPart_Temp=25\n"
+                          "Units_Metric=false\nAxis_Temp=21.5\nNominal_Length=250\n\n"
+                          "[Other]\nName=Gr\xc3\xbc\xc3\x9f \xe2\x82\xac\n";
     text.replace("\n", line_end);
+    expected.replace("\n", line_end);
     Write_File(Home->Settings_Path(), As_Utf16(text, little_endian));
     {
         TNorvale dialog;
@@ -837,19 +923,10 @@ void Test_Settings::Utf16_File()
         Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "77");
         dialog.close();
     }
-    const QByteArray saved = Contents(Home->Settings_Path());
-    QVERIFY2(saved.startsWith("[General]"), saved.constData());
-    QSettings settings(Home->Settings_Path(), QSettings::IniFormat);
-    QCOMPARE(settings.value("Axis_Temp").toString(), QString("21.5"));
-    QCOMPARE(settings.value("Part_Temp").toString(), QString("25"));
-    QCOMPARE(settings.value("Nominal_Length").toString(), QString("250"));
-    QCOMPARE(settings.value("Units_Metric").toString(), QString("false"));
-    // As this Qt reads the same text from a file in UTF-8.
-    Write_File(Home->Path() + "/utf8.ini", text);
-    QSettings utf8(Home->Path() + "/utf8.ini", QSettings::IniFormat);
-    QVERIFY(utf8.value("Other/Name").toString().startsWith("Gr"));
-    QCOMPARE(settings.value("Other/Name").toString(), utf8.value("Other/Name").toString());
-    QCOMPARE(settings.allKeys().size(), 7);
+    QCOMPARE(Contents(Home->Settings_Path()), As_Utf16(expected, little_endian));
+    // And the next start reads it as before.
+    TNorvale next;
+    QCOMPARE(Input_Texts(next), (QStringList{"70.70", "5.6", "77.00", "6.4", "9.84252"}));
 }
 
 void Test_Settings::Home_From_Account_data()

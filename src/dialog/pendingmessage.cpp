@@ -19,11 +19,25 @@ QString Message_Path(const QString &folder)
 
 bool Keep_Pending_Message(const QString &folder, const QString &text)
 {
-    QSaveFile file(Message_Path(folder));
-    if (!file.open(QIODevice::WriteOnly))
+    // Whole or not at all: a note cut short by a full disk, or an empty
+    // one, would tell the next start nothing.
+    const QString path = Message_Path(folder);
+    const QByteArray data = text.toUtf8();
+    QSaveFile file(path);
+    if (data.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    file.write(text.toUtf8());
-    return file.commit();
+    if (file.write(data) != data.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit())
+        return false;
+    QFile written(path);
+    if (written.open(QIODevice::ReadOnly) && written.readAll() == data)
+        return true;
+    written.close();
+    QFile::remove(path);
+    return false;
 }
 
 QString Take_Pending_Message(const QString &folder)

@@ -1,20 +1,16 @@
 #include "settingsfile.h"
 
 #include "filesync.h"
+#include "settingslock.h"
+#include "settingstext.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRegularExpression>
-#include <QSaveFile>
-#include <QSet>
 #include <QSettings>
-#include <QStringList>
 #include <QTemporaryFile>
-#include <QThread>
 
 #include <algorithm>
 #include <utility>
@@ -53,12 +49,6 @@ public:
 private:
     QString Path;
 };
-
-bool Failed_With(const QString &why, QString &reason)
-{
-    reason = why;
-    return false;
-}
 
 // Writes all of the data, every failure seen with the system's reason. The
 // file is unbuffered, so that a short write (a disk filling up) is followed
@@ -105,144 +95,6 @@ QString Unused_Name(const QString &path, QString &reason)
     return reserved.fileName();
 }
 
-// QSettings reports a failed write without the system's reason, and misses
-// some failures altogether. Saving as much again beside the file the same
-// way (write, sync, rename over a file), with every step checked, finds
-// the reason for the usual causes: full disk, quota, I/O error, no
-// permission.
-QString Probe_Reason(const QString &path, qint64 size)
-{
-    QString reason;
-    const QString probe_path = Unused_Name(path, reason);
-    if (probe_path.isEmpty())
-        return reason;
-    const Remove_On_Exit remove_probe(probe_path);
-    QSaveFile probe(probe_path);
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return probe.errorString();
-    if (!Write_All(probe, QByteArray(static_cast<int>(std::max<qint64>(size, 4096)), '\n'),
-                   reason) ||
-        !Sync_To_Disk(probe, reason))
-        return reason;
-    if (!probe.commit())
-        return probe.errorString();
-    return QStringLiteral("the new file did not read back complete");
-}
-
-// What a merge wrote, to be found again when the file is read back.
-struct Merge_Result
-{
-    // The keys the old file held, when Qt read it without a fault: all of
-    // them must come back.
-    QStringList Old_Keys;
-    // Our keys and the text each must read back as.
-    QVariantMap Expected;
-    // QSettings could not write the file; it gives no reason itself.
-    bool Write_Failed = false;
-};
-
-// Writes the bytes into a new file, not yet synced: QSettings rewrites it.
-bool Write_Unsynced(const QString &path, const QByteArray &contents, QString &reason)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return Failed_With(file.errorString(), reason);
-    return Write_All(file, contents, reason);
-}
-
-// Merges the new values into the file by QSettings, in its INI format:
-// every key of `changed`, and each key of `defaults` the file lacks.
-Merge_Result Merge_Values(const QString &path, const QVariantMap &changed,
-                          const QVariantMap &defaults)
-{
-    Merge_Result merged;
-    QSettings writer(path, QSettings::IniFormat);
-    // Keys of a file Qt could not parse cleanly need not survive its
-    // rewrite as they were; those of a sound file must all come back.
-    const QStringList keys = writer.allKeys();
-    if (writer.status() == QSettings::NoError)
-        merged.Old_Keys = keys;
-    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
-        const QString &key = it.key();
-        if (changed.contains(key)) {
-            merged.Expected.insert(key, changed.value(key));
-            writer.setValue(key, changed.value(key));
-        } else if (writer.contains(key)) {
-            merged.Expected.insert(key, writer.value(key));
-        } else {
-            merged.Expected.insert(key, it.value());
-            writer.setValue(key, it.value());
-        }
-    }
-    writer.sync();
-    // A format error only says that the old file held lines Qt could not
-    // read; the file is rewritten from what it could.
-    merged.Write_Failed = writer.status() == QSettings::AccessError;
-    return merged;
-}
-
-// Renames the file to a name QSettings has not parsed (it keeps what it
-// parsed per file name and may not read the disk again), and writes it
-// once more from its own bytes through a handle of ours, synced: a failure
-// Qt's save does not report (its sync, in particular) is seen here with
-// its reason. This is the one sync of the new file's data.
-bool Sync_Under_New_Name(const QString &path, const QString &new_name, QString &reason)
-{
-    QByteArray contents;
-    if (!Read_All(path, contents, reason))
-        return false;
-    QFile file(path);
-    if (!file.rename(new_name) || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return Failed_With(file.errorString(), reason);
-    return Write_All(file, contents, reason) && Sync_To_Disk(file, reason);
-}
-
-// Whether the file on the disk holds every old key and our keys with the
-// values written.
-bool Reads_Back(const QString &path, const Merge_Result &merged)
-{
-    QSettings reader(path, QSettings::IniFormat);
-    const QStringList read_keys = reader.allKeys();
-    const QSet<QString> keys(read_keys.cbegin(), read_keys.cend());
-    bool complete = reader.status() == QSettings::NoError;
-    for (const QString &key : merged.Old_Keys)
-        complete = complete && keys.contains(key);
-    for (auto it = merged.Expected.cbegin(); it != merged.Expected.cend(); ++it)
-        complete = complete && reader.contains(it.key()) &&
-                   reader.value(it.key()).toString() == it.value().toString();
-    return complete;
-}
-
-// Waits for the lock while a live program holds it. One left by a program
-// that has ended is taken over at once, by QLockFile itself when the file
-// names the program; an empty or unreadable one (its maker ended before it
-// wrote its name) when it is older than the moment that writing takes.
-// No save holds the lock for long, so one older than that is stale too.
-bool Take_Lock(QLockFile &lock, const QString &lock_path)
-{
-    const qint64 stale_after_ms = 10000;
-    const qint64 unnamed_after_ms = 200;
-    lock.setStaleLockTime(static_cast<int>(stale_after_ms));
-    QElapsedTimer waited;
-    waited.start();
-    // Polled briefly, not with QLockFile's own waits, which grow to
-    // seconds: a queue of windows closing together moves on at once.
-    while (!lock.tryLock(0)) {
-        if (lock.error() != QLockFile::LockFailedError || waited.elapsed() > 2 * stale_after_ms)
-            return false;
-        qint64 pid = 0;
-        QString host;
-        QString program;
-        const QDateTime made = QFileInfo(lock_path).lastModified();
-        if (!lock.getLockInfo(&pid, &host, &program) && made.isValid() &&
-            made.msecsTo(QDateTime::currentDateTime()) > unnamed_after_ms)
-            lock.removeStaleLockFile();
-        else
-            QThread::msleep(2);
-    }
-    return true;
-}
-
 // What a save that was cut short (a crash, kill -9, a power cut) left beside
 // the file: the new file under either of its names, QSettings' own
 // temporary and lock files of it; and those of earlier versions, which
@@ -255,7 +107,7 @@ void Remove_Leftovers(const QString &path)
     const QString name = QRegularExpression::escape(file.fileName());
     const QRegularExpression leftover(
         QStringLiteral("^%1\\.(norvale-[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6}|\\.read|\\.lock)?|"
-                       "[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6}|\\.read|\\.lock))$")
+                       "[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6}|\\.read|\\.lock)|lock\\.rmlock)$")
             .arg(name));
     const QDateTime minute_ago = QDateTime::currentDateTime().addSecs(-60);
     const QFileInfoList entries =
@@ -263,6 +115,43 @@ void Remove_Leftovers(const QString &path)
     for (const QFileInfo &entry : entries)
         if (leftover.match(entry.fileName()).hasMatch() && entry.lastModified() < minute_ago)
             QFile::remove(entry.absoluteFilePath());
+}
+
+// Whether the new text reads, as QSettings will read it, with every value
+// this save meant to write.
+bool Holds_Values(const QByteArray &text, const QVariantMap &changed, const QVariantMap &defaults)
+{
+    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
+        bool found = false;
+        const QByteArray value = Settings_Text_Value(text, it.key(), &found);
+        if (!found ||
+            (changed.contains(it.key()) && value != Settings_Value_Text(changed.value(it.key()))))
+            return false;
+    }
+    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
+        if (Settings_Text_Value(text, it.key()) != Settings_Value_Text(it.value()))
+            return false;
+    return true;
+}
+
+// The new text in the encoding of the old file: UTF-16, in its byte
+// order and with its mark, where it was; UTF-8 otherwise.
+QByteArray In_Encoding_Of(const QByteArray &old_contents, const QByteArray &text)
+{
+    const bool little_endian = old_contents.startsWith("\xff\xfe");
+    if (!little_endian && !old_contents.startsWith("\xfe\xff"))
+        return text;
+    const QString unicode = QString::fromUtf8(text);
+    QByteArray encoded(little_endian ? "\xff\xfe" : "\xfe\xff");
+    encoded.reserve(2 + 2 * unicode.size());
+    for (const QChar c : unicode) {
+        const ushort unit = c.unicode();
+        const char low = static_cast<char>(unit & 0xff);
+        const char high = static_cast<char>(unit >> 8);
+        encoded.append(little_endian ? low : high);
+        encoded.append(little_endian ? high : low);
+    }
+    return encoded;
 }
 
 Save_Outcome Failed(const QString &reason)
@@ -355,43 +244,48 @@ Save_Outcome Save_Settings(const QString &path, const QVariantMap &changed,
     if (existing.exists() && !existing.permissions().testFlag(QFileDevice::WriteOwner))
         return Failed(QStringLiteral("The file is read-only"));
 
-    // The lock QSettings itself takes around a write of this file, so that
-    // two programs saving at once do not lose each other's entries. Where
-    // no lock can be made (a read-only folder) nothing can be written
-    // either: the save goes on and reports what fails.
-    const QString lock_path = path + QStringLiteral(".lock");
-    QLockFile lock(lock_path);
-    Take_Lock(lock, lock_path);
+    // The lock every save of this program holds, so that two programs
+    // saving at once do not lose each other's entries. A save that cannot
+    // have it writes nothing.
+    QString reason;
+    Settings_Lock lock(path + QStringLiteral(".lock"));
+    if (!lock.Take(reason))
+        return Failed(reason);
     Remove_Leftovers(path);
 
     // What the file holds at this moment, keys of other programs and of
-    // other windows included.
+    // other windows included; only this program's lines change.
     QByteArray old_contents;
-    QString reason;
     if (QFileInfo::exists(path) && !Read_All(path, old_contents, reason))
         return Failed(reason);
-    old_contents = As_Utf8(old_contents);
+    const QByteArray merged = Merged_Settings_Text(As_Utf8(old_contents), changed, defaults);
+    if (!Holds_Values(merged, changed, defaults))
+        return Failed(QStringLiteral("Its text could not be changed safely"));
+    const QByteArray contents = In_Encoding_Of(old_contents, merged);
 
-    // One new file beside the old one, under two names in turn.
+    // One new file beside the old one, synced once: the rename below must
+    // not put a file in place whose data a power cut could still lose.
     const QString new_path = Unused_Name(path, reason);
     if (new_path.isEmpty())
         return Failed(reason);
-    const QString read_path = new_path + QStringLiteral(".read");
     const Remove_On_Exit remove_new(new_path);
-    const Remove_On_Exit remove_read(read_path);
-
-    if (!Write_Unsynced(new_path, old_contents, reason))
+    {
+        QFile file(new_path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            return Failed(file.errorString());
+        if (!Write_All(file, contents, reason) || !Sync_To_Disk(file, reason))
+            return Failed(reason);
+    }
+    // Read back, so that a file system that takes a write and keeps less
+    // never replaces a good file.
+    QByteArray read_back;
+    if (!Read_All(new_path, read_back, reason))
         return Failed(reason);
-    const Merge_Result merged = Merge_Values(new_path, changed, defaults);
-    if (merged.Write_Failed)
-        return Failed(Probe_Reason(path, old_contents.size() + 1024));
-    if (!Sync_Under_New_Name(new_path, read_path, reason))
-        return Failed(reason);
-    if (!Reads_Back(read_path, merged))
-        return Failed(Probe_Reason(path, old_contents.size() + 1024));
+    if (read_back != contents)
+        return Failed(QStringLiteral("The new file did not read back as it was written"));
     // The new file replaces the old one in one atomic rename, which the
     // folder's sync makes last.
-    if (!Replace_File(read_path, path, reason))
+    if (!Replace_File(new_path, path, reason))
         return Failed(reason);
     if (!Sync_Folder(QFileInfo(path).absolutePath(), reason))
         return Failed(reason);

@@ -46,11 +46,12 @@ struct Save_Outcome
 
 // Saves into the settings file at path: every key of `changed`, and every
 // key of `defaults` that the file lacks; all other keys keep what the file
-// holds now. One new file is written in the INI format of QSettings beside
-// the old one, synced, read back, and only then renamed over it, after
-// which the folder is synced: after any failure before the rename the old
-// file is as it was, byte for byte, and after the save the new one
-// survives a power cut.
+// holds now, and every line not of this program's keys stays byte for
+// byte. The file keeps its encoding (UTF-16 where it was). The save holds
+// the file's lock; one new file is written beside the old one, synced,
+// read back, and only then renamed over it, after which the folder is
+// synced: after any failure the old file is as it was, byte for byte, and
+// after the save the new one survives a power cut.
 Save_Outcome Save_Settings(const QString &path, const QVariantMap &changed,
                            const QVariantMap &defaults);
 

@@ -1,0 +1,164 @@
+// The settings file's text as a save changes it: this program's keys in the
+// General section, every other byte as it was, read by QSettings as meant.
+#include "testsupport.h"
+
+#include "settingstext.h"
+
+#include <QFile>
+#include <QSettings>
+
+namespace {
+
+// Both of this program's kinds of value.
+const QVariantMap Entered{{"Part_Temp", 25.5}, {"Units_Metric", false}};
+const QVariantMap Defaults{
+    {"Axis_Temp", 20.0}, {"Nominal_Length", 1000.0}, {"Part_Temp", 20.0}, {"Units_Metric", true}};
+
+} // namespace
+
+class Test_Settings_Text : public Fresh_Home_Test
+{
+    Q_OBJECT
+
+private slots:
+    void Merged_data();
+    void Merged();
+    void Read_As_Qt_Reads_data();
+    void Read_As_Qt_Reads();
+    void Value_Text_data();
+    void Value_Text();
+};
+
+void Test_Settings_Text::Merged_data()
+{
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<QByteArray>("merged");
+
+    QTest::newRow("no file") << QByteArray()
+                             << QByteArray("[General]\nAxis_Temp=20\nNominal_Length=1000\n"
+                                           "Part_Temp=25.5\nUnits_Metric=false\n");
+    QTest::newRow("changed keys in place, unchanged ones as found")
+        << QByteArray("[General]\nUnits_Metric=yes\nAxis_Temp=20.000\nPart_Temp=19\n"
+                      "Nominal_Length=250\n")
+        << QByteArray("[General]\nUnits_Metric=false\nAxis_Temp=20.000\nPart_Temp=25.5\n"
+                      "Nominal_Length=250\n");
+    QTest::newRow("other programs' text, comments and blank lines, byte for byte")
+        << QByteArray("; written by the lab's set-up\n[General]\nRoom=Pr\xc3\xbc"
+                      "fraum 3 \xe2\x80\x93 S\xc3\xbc"
+                      "d\nPart_Temp = 19 ; before\n\n\n[Window]\nGeometry=@ByteArray(\\x1)\n"
+                      "Name=\"a; b\"\n")
+        << QByteArray("; written by the lab's set-up\n[General]\nAxis_Temp=20\n"
+                      "Nominal_Length=1000\nUnits_Metric=false\nRoom=Pr\xc3\xbc"
+                      "fraum 3 \xe2\x80\x93 S\xc3\xbc"
+                      "d\nPart_Temp=25.5\n\n\n[Window]\nGeometry=@ByteArray(\\x1)\n"
+                      "Name=\"a; b\"\n");
+    QTest::newRow("CRLF, and no line break at the end")
+        << QByteArray("[General]\r\nPart_Temp=19\r\nAxis_Temp=21\r\n[Other]\r\nKey=1")
+        << QByteArray("[General]\r\nNominal_Length=1000\r\nUnits_Metric=false\r\n"
+                      "Part_Temp=25.5\r\nAxis_Temp=21\r\n[Other]\r\nKey=1");
+    QTest::newRow("keys before any header are the General section")
+        << QByteArray("Axis_Temp=21\nUnits_Metric=true\n[Other]\nPart_Temp=1\n")
+        << QByteArray("Nominal_Length=1000\nPart_Temp=25.5\nAxis_Temp=21\n"
+                      "Units_Metric=false\n[Other]\nPart_Temp=1\n");
+    QTest::newRow("only other sections: a General section before them")
+        << QByteArray("[Other]\nPart_Temp=1\n")
+        << QByteArray("[General]\nAxis_Temp=20\nNominal_Length=1000\nPart_Temp=25.5\n"
+                      "Units_Metric=false\n\n[Other]\nPart_Temp=1\n");
+    QTest::newRow("every line of a key written twice")
+        << QByteArray("[General]\nPart_Temp=1\nAxis_Temp=21\nNominal_Length=5\n"
+                      "Units_Metric=true\n[general]\nPart_Temp=2\n")
+        << QByteArray("[General]\nPart_Temp=25.5\nAxis_Temp=21\nNominal_Length=5\n"
+                      "Units_Metric=false\n[general]\nPart_Temp=25.5\n");
+    QTest::newRow("a quoted value over lines is one line")
+        << QByteArray("[General]\nAxis_Temp=21\nNominal_Length=5\nUnits_Metric=true\n"
+                      "Note=\"two\nPart_Temp=1\"\nPart_Temp=19\n")
+        << QByteArray("[General]\nAxis_Temp=21\nNominal_Length=5\nUnits_Metric=false\n"
+                      "Note=\"two\nPart_Temp=1\"\nPart_Temp=25.5\n");
+    QTest::newRow("a backslash carries a line over the next")
+        << QByteArray("[General]\nAxis_Temp=21\nNominal_Length=5\nUnits_Metric=true\n"
+                      "Note=two\\\nPart_Temp=1\nPart_Temp=19\n")
+        << QByteArray("[General]\nAxis_Temp=21\nNominal_Length=5\nUnits_Metric=false\n"
+                      "Note=two\\\nPart_Temp=1\nPart_Temp=25.5\n");
+    QTest::newRow("UTF-8 mark kept, and a header without a line break")
+        << QByteArray("\xef\xbb\xbf[General]")
+        << QByteArray("\xef\xbb\xbf[General]\nAxis_Temp=20\nNominal_Length=1000\n"
+                      "Part_Temp=25.5\nUnits_Metric=false\n");
+    QTest::newRow("unreadable text: the keys go first")
+        << QByteArray("[]\nA=1\n\x01\x02\"never closed\n[General\n")
+        << QByteArray("[General]\nAxis_Temp=20\nNominal_Length=1000\nPart_Temp=25.5\n"
+                      "Units_Metric=false\n\n[]\nA=1\n\x01\x02\"never closed\n[General\n");
+}
+
+void Test_Settings_Text::Merged()
+{
+    QFETCH(QByteArray, old);
+    QFETCH(QByteArray, merged);
+    QCOMPARE(Merged_Settings_Text(old, Entered, Defaults), merged);
+}
+
+void Test_Settings_Text::Read_As_Qt_Reads_data()
+{
+    Merged_data();
+}
+
+void Test_Settings_Text::Read_As_Qt_Reads()
+{
+    // QSettings, reading the merged text, finds the entered values, the
+    // ones it found before for our other keys, and every other key as
+    // before.
+    QFETCH(QByteArray, old);
+    const QString before_path = Home->Path() + "/before.ini";
+    const QString after_path = Home->Path() + "/after.ini";
+    for (const auto &[path, text] :
+         {std::pair{before_path, old},
+          std::pair{after_path, Merged_Settings_Text(old, Entered, Defaults)}}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(text), qint64(text.size()));
+    }
+    QSettings before(before_path, QSettings::IniFormat);
+    QSettings after(after_path, QSettings::IniFormat);
+    for (auto it = Entered.cbegin(); it != Entered.cend(); ++it)
+        QCOMPARE(after.value(it.key()).toString(), it.value().toString());
+    const QStringList after_keys = after.allKeys();
+    for (const QString &key : before.allKeys()) {
+        if (Entered.contains(key))
+            continue;
+        QVERIFY2(after_keys.contains(key), qPrintable(key));
+        QCOMPARE(after.value(key), before.value(key));
+    }
+    for (auto it = Defaults.cbegin(); it != Defaults.cend(); ++it)
+        if (!Entered.contains(it.key()) && !before.contains(it.key()))
+            QCOMPARE(after.value(it.key()).toString(), it.value().toString());
+}
+
+void Test_Settings_Text::Value_Text_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("whole number") << QVariant(20.0) << QByteArray("20");
+    QTest::newRow("decimals") << QVariant(11.5) << QByteArray("11.5");
+    QTest::newRow("negative") << QVariant(-99.99) << QByteArray("-99.99");
+    QTest::newRow("shortest exact") << QVariant(0.1 + 0.2) << QByteArray("0.30000000000000004");
+    QTest::newRow("true") << QVariant(true) << QByteArray("true");
+    QTest::newRow("false") << QVariant(false) << QByteArray("false");
+}
+
+void Test_Settings_Text::Value_Text()
+{
+    // As QSettings writes the same value.
+    QFETCH(QVariant, value);
+    QFETCH(QByteArray, text);
+    QCOMPARE(Settings_Value_Text(value), text);
+    const QString path = Home->Path() + "/qt.ini";
+    {
+        QSettings qt(path, QSettings::IniFormat);
+        qt.setValue("Key", value);
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY2(file.readAll().contains("Key=" + text), qPrintable(path));
+}
+
+NORVALE_TEST_MAIN(Test_Settings_Text)
+#include "tst_settingstext.moc"
