@@ -14,6 +14,20 @@ const QVariantMap Entered{{"Part_Temp", 25.5}, {"Units_Metric", false}};
 const QVariantMap Defaults{
     {"Axis_Temp", 20.0}, {"Nominal_Length", 1000.0}, {"Part_Temp", 20.0}, {"Units_Metric", true}};
 
+// The line break QSettings writes in a file it makes, which a file with
+// no line break of its own gets too.
+QByteArray Qt_Line_Break()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("qt.ini");
+    {
+        QSettings qt(path, QSettings::IniFormat);
+        qt.setValue("Key", 1);
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains("\r\n") ? "\r\n" : "\n";
+}
+
 } // namespace
 
 class Test_Settings_Text : public Fresh_Home_Test
@@ -34,9 +48,11 @@ void Test_Settings_Text::Merged_data()
     QTest::addColumn<QByteArray>("old");
     QTest::addColumn<QByteArray>("merged");
 
+    const QByteArray native = Qt_Line_Break();
     QTest::newRow("no file") << QByteArray()
                              << QByteArray("[General]\nAxis_Temp=20\nNominal_Length=1000\n"
-                                           "Part_Temp=25.5\nUnits_Metric=false\n");
+                                           "Part_Temp=25.5\nUnits_Metric=false\n")
+                                    .replace("\n", native);
     QTest::newRow("changed keys in place, unchanged ones as found")
         << QByteArray("[General]\nUnits_Metric=yes\nAxis_Temp=20.000\nPart_Temp=19\n"
                       "Nominal_Length=250\n")
@@ -82,7 +98,8 @@ void Test_Settings_Text::Merged_data()
     QTest::newRow("UTF-8 mark kept, and a header without a line break")
         << QByteArray("\xef\xbb\xbf[General]")
         << QByteArray("\xef\xbb\xbf[General]\nAxis_Temp=20\nNominal_Length=1000\n"
-                      "Part_Temp=25.5\nUnits_Metric=false\n");
+                      "Part_Temp=25.5\nUnits_Metric=false\n")
+               .replace("\n", native);
     QTest::newRow("unreadable text: the keys go first")
         << QByteArray("[]\nA=1\n\x01\x02\"never closed\n[General\n")
         << QByteArray("[General]\nAxis_Temp=20\nNominal_Length=1000\nPart_Temp=25.5\n"
