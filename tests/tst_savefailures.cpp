@@ -5,6 +5,7 @@
 // read-only folder (in-small-disk.sh).
 #include "testsupport.h"
 
+#include "pendingmessage.h"
 #include "tnorvale.h"
 
 #include <QFile>
@@ -83,6 +84,8 @@ private slots:
     void Cut_Anywhere();
     void Syncs();
     void Folder_Sync_Fails();
+    void Note_Whole_Or_Absent_data();
+    void Note_Whole_Or_Absent();
 
 private:
     // Opens the dialog on the old file, enters a value, arms the failure,
@@ -384,6 +387,36 @@ void Test_Save_Failures::Folder_Sync_Fails()
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.first().contains(qt_error_string(EIO)), qPrintable(messages.first()));
     QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
+}
+
+void Test_Save_Failures::Note_Whole_Or_Absent_data()
+{
+    QTest::addColumn<QByteArray>("operation");
+    QTest::addColumn<int>("pass");
+    QTest::newRow("no write") << QByteArray("write") << 0;
+    QTest::newRow("write cut short") << QByteArray("write") << 10;
+    QTest::newRow("all but the last byte") << QByteArray("write") << 56;
+}
+
+void Test_Save_Failures::Note_Whole_Or_Absent()
+{
+    // The note kept for the next start, when the disk is full: either all
+    // of it is there, or nothing is, never an empty or cut note that the
+    // next start would take for nothing to say.
+    QFETCH(QByteArray, operation);
+    QFETCH(int, pass);
+    const Fail_Function fail = Fail_Shim();
+    QVERIFY2(fail, "run with LD_PRELOAD naming the fail shim (ctest does)");
+    const QString folder = Home->Settings_Folder();
+    QVERIFY(QDir().mkpath(folder));
+    const QString text = "Your entries could not be saved: No space left on device.";
+    fail(operation.constData(), ENOSPC, QFile::encodeName(folder + "/").constData(), pass);
+    const bool kept = Keep_Pending_Message(folder, text);
+    fail("", 0, "", 0);
+    QVERIFY(!kept);
+    QCOMPARE(Folder_Entries(folder), QStringList());
+    QVERIFY(Keep_Pending_Message(folder, text));
+    QCOMPARE(Take_Pending_Message(folder), text);
 }
 
 NORVALE_TEST_MAIN(Test_Save_Failures)
