@@ -1080,12 +1080,14 @@ def case_settings_from_other_tools(ctx):
         expect(app.read(*INPUTS), ["21.50", "10.0", "20.00", "13.0", "250.000"], what)
         app.enter("part_temp", "25")
         app.close_window()
+        # Saved in the encoding it was written in, its lines as they were.
         saved = settings_text(ctx.home)
-        check(saved.startswith(b"[General]"), f"{what}: not rewritten in UTF-8: {saved[:40]!r}")
-        lines = saved.decode("utf-8").splitlines()
-        for line in ["Axis_Temp=21.5", "Part_CTE=13", "Nominal_Length=250", "Part_Temp=25",
-                     "[Other]", "Key=value"]:
-            check(line in lines, f"{what}: {line} is not in {lines}")
+        check(saved.startswith(utf16_text("[General]", little_endian)),
+              f"{what}: not kept in its UTF-16: {saved[:40]!r}")
+        check(saved == utf16_text(text.replace("[General]" + line_end, "[General]" + line_end
+                                               + "Axis_CTE=10" + line_end + "Part_Temp=25"
+                                               + line_end), little_endian),
+              f"{what}: saved as {saved!r}")
         entries = sorted(os.listdir(os.path.dirname(path)))
         check(entries == sorted(["settings.ini"] + kept), f"{what}: the settings folder holds {entries}")
 
