@@ -191,6 +191,10 @@ class Norvale:
         self.window = session.wait_for(self.find_window, "the Norvale window did not appear",
                                        seconds=60)
         self.position = 0  # focus starts on the checked radio button
+        # Keys sent that the program may not have handled yet, and the text
+        # typed over a whole selection since, which the field then shows.
+        self.unconfirmed = False
+        self.typed = None
         if activate:
             self.activate()
 
@@ -248,16 +252,51 @@ class Norvale:
                               "the message box did not take the focus")
         self.keys("Return")
         self.session.wait_for(lambda: box not in self.titled_windows(), "the message box stayed")
+        # The box came up after the window had handled all that was sent
+        # before it, and went with the key sent to it.
+        self.unconfirmed = False
+
+    def sent(self, names):
+        self.unconfirmed = True
+        self.typed = "" if names and names[-1] == "ctrl+a" else None
 
     def keys(self, *names):
         self.session.run(["xdotool", "key", "--clearmodifiers", "--delay", "40", *names])
+        self.sent(names)
 
     def press(self, *names):
         """Keys exactly as given, leaving lock keys such as NumLock as they are."""
         self.session.run(["xdotool", "key", "--delay", "40", *names])
+        self.sent(names)
 
     def type(self, text):
         self.session.run(["xdotool", "type", "--clearmodifiers", "--delay", "40", text])
+        self.unconfirmed = True
+        self.typed = None if self.typed is None else self.typed + text
+
+    def clear(self):
+        """Cuts the field's whole text, and waits until the program has:
+        an empty field has nothing to copy that would show it."""
+        self.copied("ctrl+a", "ctrl+x")
+        self.typed = ""
+
+    def taken(self):
+        """Waits until the program has handled every key sent to it, before
+        anything that does not queue behind them: a close request, a
+        signal, a sign-out, a kill (under Wine a close request is handled
+        before input still queued). A select-all and a copy in the field
+        with the focus are handled after the keys before them; once the
+        clipboard holds the copy, they have all been taken. The field's
+        text stays as typed, only selected."""
+        if not self.unconfirmed:
+            return
+        if self.position == 0:
+            # A radio button has nothing to copy, and no entry to finish.
+            self.focus(FIELDS[1])
+        typed = self.typed
+        shown = self.copied("ctrl+a", "ctrl+c")
+        check(typed is None or shown == typed,
+              f"{FIELDS[self.position]} shows {shown!r} where {typed!r} was typed")
 
     def focus(self, field):
         target = FIELDS.index(field)
@@ -284,23 +323,41 @@ class Norvale:
         # (on Metric when tabbed round to it with Imperial checked), so the
         # key away from the wanted one first, then the key to it.
         self.keys("Down" if metric else "Up", "Up" if metric else "Down")
-        time.sleep(0.2)
 
-    def copy(self, field):
-        """Tab into the field (which selects its text), copy, read the clipboard."""
+    def reset_clipboard(self):
+        """A text on the clipboard that no copy from the program gives."""
         sentinel = f"<nothing copied {time.monotonic()}>"
         owner = self.session.start(["xclip", "-selection", "clipboard", "-i"], env=self.session.env,
                                    stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
         owner.communicate(sentinel.encode(), timeout=10)
         self.session.wait_for(lambda: self.clipboard() == sentinel, "could not reset the clipboard")
+        return sentinel
+
+    def copied_after(self, sentinel, what, seconds=15):
+        """The program's copy, once the clipboard holds it instead of the sentinel."""
+        text = self.session.wait_for(lambda: (lambda text: text if text != sentinel else None)(
+            self.clipboard()), f"nothing was copied from {what}", seconds)
+        # A copy is handled after every key sent before it.
+        self.unconfirmed = False
+        return text
+
+    def copied(self, *names):
+        """The keys, the last of which copies from the field with the focus,
+        and what they copied."""
+        sentinel = self.reset_clipboard()
+        self.keys(*names)
+        return self.copied_after(sentinel, FIELDS[self.position])
+
+    def copy(self, field):
+        """Tab into the field (which selects its text), copy, read the clipboard."""
+        sentinel = self.reset_clipboard()
         if FIELDS.index(field) == self.position:
             self.keys("shift+Tab")
             self.position = (self.position - 1) % len(FIELDS)
         self.focus(field)
         self.keys("ctrl+c")
-        return self.session.wait_for(lambda: (lambda text: text if text != sentinel else None)(
-            self.clipboard()), f"nothing was copied from {field}")
+        return self.copied_after(sentinel, field)
 
     def clipboard(self, selection="clipboard"):
         return self.session.run(["xclip", "-o", "-selection", selection], check_rc=False).stdout
@@ -326,6 +383,8 @@ class Norvale:
         """A double click at a point of the window, in its own coordinates."""
         self.session.run(["xdotool", "mousemove", "--window", self.window, str(x), str(y),
                           "click", "--repeat", "2", "--delay", "80", "1"])
+        self.unconfirmed = True
+        self.typed = None
 
     def read(self, *fields):
         return [self.copy(field) for field in fields]
@@ -342,19 +401,26 @@ class Norvale:
 
     def close_window(self):
         """The window system's close request, as the title bar's close button sends it."""
-        self.session.run(["wmctrl", "-i", "-c", self.window])
+        self.request_close()
         return self.wait_exit()
 
+    def request_close(self):
+        self.taken()
+        self.session.run(["wmctrl", "-i", "-c", self.window])
+
     def end_with_signal(self, number):
+        self.taken()
         self.process.send_signal(number)
         return self.wait_exit()
 
     def press_escape(self):
+        self.taken()
         self.keys("Escape")
         return self.wait_exit()
 
     def kill(self):
         """Ended without a chance to save, as kill -9 or a crash ends it."""
+        self.taken()
         if self.exit_code_file:
             # The program itself, not the launcher that waits for it.
             pid = self.session.run(["xdotool", "getwindowpid", self.window]).stdout.strip()
@@ -499,7 +565,7 @@ def case_escape_with_unfinished_entry(ctx):
     for typed, kept in ESCAPE_CASES:
         app = ctx.start()
         app.focus("part_temp")
-        app.keys("ctrl+a", "BackSpace")
+        app.clear()
         if typed:
             app.type(typed)
         app.press_escape()
@@ -1026,6 +1092,8 @@ def case_ten_windows(ctx):
     windows.append(switched)
 
     for app in windows:
+        app.taken()
+    for app in windows:
         app.process.send_signal(signal.SIGTERM)
     started = time.monotonic()
     ended = {}
@@ -1187,6 +1255,7 @@ def case_session_manager(ctx):
     app.focus("part_cte")
     app.keys("ctrl+a")
     app.type("13")
+    app.taken()
     manager.shutdown()
     app.wait_exit()
     check_settings(ctx.home, True, dict(DEFAULT_VALUES, Part_Temp=25.0, Nominal_Length=500.0,
@@ -1222,6 +1291,7 @@ def case_session_manager_failed_save(ctx):
     os.chmod(path, 0o444)
     app.activate()
     app.enter("length", "700")
+    app.taken()
     manager.shutdown()
     app.wait_exit()
     check_settings(ctx.home, True, dict(DEFAULT_VALUES, Part_Temp=25.0, Nominal_Length=600.0))
@@ -1260,6 +1330,7 @@ def case_session_end_failed_save(ctx):
     os.chmod(path, 0o444)
     app = ctx.start()
     app.enter("length", "500")
+    app.taken()
     began = time.monotonic()
     ctx.wine.end_session()
     app.wait_exit()
@@ -1288,7 +1359,7 @@ def case_session_end_failed_save(ctx):
     os.chmod(path, 0o444)
     last = ctx.start()
     last.enter("length", "700")
-    ctx.session.run(["wmctrl", "-i", "-c", last.window])
+    last.request_close()
     box = last.message_box()
     check(last.process.poll() is None, "Norvale ended before the message was answered")
     ctx.session.run(["import", "-window", "root", ctx.shot("close")])
@@ -1538,8 +1609,9 @@ class Context:
         return self.current
 
     def shot(self, suffix=""):
-        return os.path.join(self.out_dir, "screenshots",
-                            self.name + ("-" + suffix if suffix else "") + ".png")
+        folder = os.path.join(self.out_dir, "screenshots")
+        os.makedirs(folder, exist_ok=True)
+        return os.path.join(folder, self.name + ("-" + suffix if suffix else "") + ".png")
 
     def close(self):
         if self.wine:
