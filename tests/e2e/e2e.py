@@ -15,6 +15,7 @@ linux_only or wine_only; --list names the cases of one program, one a line,
 and is where ctest takes them from.
 """
 import argparse
+import errno
 import json
 import math
 import os
@@ -58,6 +59,20 @@ def wine_only(reason):
         case.wine_only = reason
         return case
     return mark
+
+
+def private_mounts(case):
+    """Marks a case that mounts file systems of its own (ctx.mount_small_disk):
+    the whole case, its X server and Wine's server with it, runs in a
+    private mount namespace, and is skipped where the machine allows none."""
+    case.private_mounts = True
+    return case
+
+
+# Set, to the driver's own process id, once the driver runs in its private
+# mount namespace: a driver that finds any other value has not been moved.
+MOUNT_NAMESPACE_MARK = "NORVALE_E2E_PRIVATE_MOUNTS"
+SKIPPED = 77  # ctest's SKIP_RETURN_CODE for the e2e cases
 
 
 def runs_under(case, wine):
@@ -429,6 +444,19 @@ class Norvale:
             self.process.kill()
         self.process.wait(15)
         self.session.windows.discard(self.window)
+
+    def has_ended(self):
+        """Whether the program itself has ended (under the launcher, once
+        it has written the program's exit code)."""
+        if self.exit_code_file:
+            return os.path.isfile(self.exit_code_file) and os.path.getsize(self.exit_code_file) > 0
+        return self.process.poll() is not None
+
+    def program_pid(self):
+        """The process id of the program itself, not of a launcher."""
+        if not self.exit_code_file:
+            return self.process.pid
+        return int(self.session.run(["xdotool", "getwindowpid", self.window]).stdout.strip())
 
     def wait_exit(self):
         try:
@@ -1369,6 +1397,170 @@ def case_session_end_failed_save(ctx):
     check(not os.path.exists(note), "a close by the user kept a message for the next start")
 
 
+def fill_disk(path):
+    """A file that takes all the space left on its disk."""
+    block = b"\0" * 4096
+    with open(path, "wb", buffering=0) as file:
+        try:
+            while True:
+                file.write(block)
+        except OSError as error:
+            check(error.errno == errno.ENOSPC, f"filling the disk failed: {error}")
+    check(os.statvfs(path).f_bavail == 0, "the disk is not full")
+
+
+def held_open(folder, pids):
+    """The names of the folder's files that the processes hold open."""
+    held = set()
+    for pid in pids:
+        try:
+            descriptors = os.listdir(f"/proc/{pid}/fd")
+        except OSError:
+            continue
+        for descriptor in descriptors:
+            try:
+                target = os.readlink(f"/proc/{pid}/fd/{descriptor}")
+            except OSError:
+                continue
+            if os.path.dirname(target) == folder:
+                held.add(os.path.basename(target))
+    return held
+
+
+def wine_servers(prefix):
+    """The process ids of the Wine servers of the prefix."""
+    servers = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/comm") as file:
+                if file.read().strip() != "wineserver":
+                    continue
+            with open(f"/proc/{pid}/environ", "rb") as file:
+                if f"WINEPREFIX={prefix}".encode() in file.read().split(b"\0"):
+                    servers.append(int(pid))
+        except OSError:
+            pass
+    return servers
+
+
+# How soon a commit must show in the window, from its Return until the
+# result it changes is on the clipboard: the window waits for no save.
+COMMIT_SECONDS = 1.5
+# How soon a sign-out must have ended the program, beyond the start of
+# the Windows program (wineboot) that asks it to.
+SIGN_OUT_SECONDS = 2.0
+# What Windows, Wine and Linux call a full disk, as the kept message says it.
+DISK_FULL_REASONS = ("There is not enough space on the disk", "Disk full", "No space left on device")
+FILLER = "disk-filler"
+
+
+def commit_shown(app, field, text, seconds=60):
+    """Commits the text in the field, then copies the next field (a result,
+    which the commit rewrites) in the same run of keys: how long from the
+    Return until the copy was on the clipboard, and what it was."""
+    app.focus(field)
+    app.keys("ctrl+a")
+    app.type(text)
+    sentinel = app.reset_clipboard()
+    started = time.monotonic()
+    app.keys("Return", "Tab", "ctrl+c")
+    app.position = (app.position + 1) % len(FIELDS)
+    shown = app.copied_after(sentinel, FIELDS[app.position], seconds)
+    return shown, time.monotonic() - started
+
+
+def save_traces(folder):
+    """What a save changes in the folder even where it can write nothing:
+    the folder's time when a file is made or removed there, the settings
+    file's time of access when it is read (the small disk is mounted with
+    strictatime)."""
+    return (os.stat(folder).st_mtime_ns,
+            os.stat(os.path.join(folder, "settings.ini")).st_atime_ns)
+
+
+def save_tried(ctx, folder, before, late):
+    """Until a save has been tried since the folder was seen as before."""
+    ctx.session.wait_for(lambda: save_traces(folder) != before,
+                         "; ".join(late + ["no save was tried within 30 s of a commit"]), 30)
+    return save_traces(folder)
+
+
+@wine_only("Windows' end of a session, as wineboot --end-session brings it about")
+@private_mounts
+def case_session_end_full_disk(ctx):
+    # The settings folder on a small disk that fills up. Every save fails,
+    # yet the window answers at once after each, a sign-out ends the
+    # program at once, the file stays as it was and nothing is left behind
+    # or held open; what is kept for the next start is never empty.
+    folder = os.path.join(ctx.home, ".Norvale")
+    path = os.path.join(folder, "settings.ini")
+    note = os.path.join(folder, "not-saved.txt")
+    ctx.mount_small_disk(folder, "256k")
+    first = ctx.start()
+    first.enter("part_temp", "25")
+    first.close_window()
+    check_settings(ctx.home, True, dict(DEFAULT_VALUES, Part_Temp=25.0))
+    saved = settings_text(ctx.home)
+    fill_disk(os.path.join(folder, FILLER))
+
+    app = ctx.start()
+    late = []
+    seen = save_traces(folder)
+    # (length, the correction it shows; whether the window must show it at once)
+    for length, correction, at_once in [("500", "0.029", False), ("2000", "0.115", False),
+                                        ("800", "0.046", True), ("4000", "0.230", True)]:
+        shown, took = commit_shown(app, "length", length)
+        expect(shown, correction, f"the correction for {length}")
+        if at_once and took > COMMIT_SECONDS:
+            late.append(f"{length} showed {took:.1f} s after its Return")
+        seen = save_tried(ctx, folder, seen, late)
+    held = held_open(folder, [app.program_pid(), *wine_servers(ctx.wine.env["WINEPREFIX"])])
+
+    def locks():
+        return [name for name in os.listdir(folder) if name.endswith((".lock", ".rmlock"))]
+    try:
+        ctx.session.wait_for(lambda: not locks(), "", seconds=5)
+    except Failure:
+        late.append(f"between saves the folder keeps {locks()}")
+    if held:
+        late.append(f"between saves the program holds open {sorted(held)}")
+
+    starting = ctx.wine.program_start_seconds()
+    took = ctx.wine.end_session_timed(app)
+    if took > starting + SIGN_OUT_SECONDS:
+        late.append(f"the program ended {took:.1f} s after the sign-out began "
+                    f"(a Windows program took {starting:.2f} s to start and end)")
+    app.wait_exit()
+    check(not late, "; ".join(late))
+    check(settings_text(ctx.home) == saved,
+          f"the settings file changed on the full disk: {settings_text(ctx.home)!r}")
+    left = sorted(set(os.listdir(folder)) - {"settings.ini", "not-saved.txt", FILLER})
+    check(not left, f"left in the settings folder: {left}")
+    # Where the disk has no room even for the message none is kept; a
+    # message kept is never empty, and says why.
+    kept = None
+    if os.path.exists(note):
+        with open(note, "rb") as file:
+            kept = file.read().decode("utf-8", errors="replace")
+        check(kept.strip(), "the message kept for the next start is empty")
+        check(any(reason.lower() in kept.lower() for reason in DISK_FULL_REASONS),
+              f"the kept message does not say the disk is full: {kept!r}")
+
+    os.remove(os.path.join(folder, FILLER))
+    again = ctx.start(activate=False)
+    if kept is not None:
+        box = again.message_box()
+        ctx.session.run(["import", "-window", "root", ctx.shot("next-start")])
+        again.answer(box)
+        check(not os.path.exists(note), "the kept message is still there after it was shown")
+    again.activate()
+    expect(again.read("part_temp", "length"), ["25.00", "1000.000"], "next start")
+    check(again.titled_windows() == [again.window], "a message box came up at the next start")
+    again.enter("length", "600")
+    again.close_window()
+    check_settings(ctx.home, True, dict(DEFAULT_VALUES, Part_Temp=25.0, Nominal_Length=600.0))
+
+
 def german_keyboard_case(language, main_comma_shown, main_comma_bells):
     @linux_only("counts bells with a Linux helper (bellcount.cpp), which the cross build does not build")
     def case(ctx):
@@ -1574,6 +1766,36 @@ class Wine_Prefix:
             raise Failure("the end of the session waited for a program for 30 seconds")
         check(result.returncode == 0, f"wineboot --end-session failed: {result.stderr.strip()}")
 
+    def program_start_seconds(self):
+        """How long a Windows program takes from its start to its end here
+        and now (reg.exe, which only reads the registry): what a sign-out
+        takes before wineboot can ask anything."""
+        started = time.monotonic()
+        subprocess.run(["wine", "reg", "query", r"HKCU\Environment"], env=dict(os.environ, **self.env),
+                       capture_output=True, timeout=60)
+        return time.monotonic() - started
+
+    def end_session_timed(self, app):
+        """Signs out as end_session does; how long it was from the request
+        until the program had ended."""
+        output = tempfile.TemporaryFile()
+        started = time.monotonic()
+        wineboot = subprocess.Popen(["wine", "wineboot", "--end-session"],
+                                    env=dict(os.environ, **self.env), stdout=output,
+                                    stderr=subprocess.STDOUT)
+        try:
+            Session.wait_for(app.has_ended, "the program had not ended 60 s after the sign-out",
+                             seconds=60)
+            took = time.monotonic() - started
+            code = wineboot.wait(60)
+        except (Failure, subprocess.TimeoutExpired):
+            wineboot.kill()
+            wineboot.wait()
+            raise
+        output.seek(0)
+        check(code == 0, f"wineboot --end-session failed: {output.read().decode(errors='replace')}")
+        return took
+
     def command(self, program, arguments):
         if not self.launcher:
             return Wine_Command(["wine", program, *arguments])
@@ -1597,6 +1819,7 @@ class Context:
         self.wine = Wine_Prefix(self.folder) if wine else None
         self.home = self.wine.profile if wine else self.folder
         self.current = None
+        self.mounts = []
 
     def start(self, *arguments, environment=None, activate=True):
         if self.wine:
@@ -1613,9 +1836,23 @@ class Context:
         os.makedirs(folder, exist_ok=True)
         return os.path.join(folder, self.name + ("-" + suffix if suffix else "") + ".png")
 
+    def mount_small_disk(self, folder, size):
+        """A tmpfs of the size at the folder, in the case's private mount
+        namespace; unmounted when the case ends."""
+        check(os.environ.get(MOUNT_NAMESPACE_MARK) == str(os.getpid()),
+              "a small disk is mounted only in the case's private mount namespace (@private_mounts)")
+        os.makedirs(folder, exist_ok=True)
+        result = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size},mode=0700,strictatime",
+                                 "norvale-small-disk", folder], capture_output=True, text=True)
+        check(result.returncode == 0, f"cannot mount a small disk: {result.stderr.strip()}")
+        self.mounts.append(folder)
+
     def close(self):
         if self.wine:
             self.wine.end()
+        # Nothing may be left running on the disks: Wine's server is gone.
+        for folder in reversed(self.mounts):
+            subprocess.run(["umount", folder], capture_output=True)
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
@@ -1637,6 +1874,17 @@ def main():
                      + (" (under --wine)" if args.wine else ""))
     if not args.exe or not args.out:
         parser.error("--exe and --out are needed to run a case")
+    if getattr(CASES[args.case], "private_mounts", False) and \
+            os.environ.get(MOUNT_NAMESPACE_MARK) != str(os.getpid()):
+        if subprocess.run(["unshare", "--mount", "--propagation", "private", "true"],
+                          capture_output=True).returncode != 0:
+            print(f"e2e {args.case}: skipped: no private mount namespace here", file=sys.stderr)
+            return SKIPPED
+        # unshare runs the driver again in the same process, in a mount
+        # namespace of its own, which ends with it, mounts and all.
+        os.execvpe("unshare", ["unshare", "--mount", "--propagation", "private", sys.executable,
+                               os.path.abspath(__file__), *sys.argv[1:]],
+                   dict(os.environ, **{MOUNT_NAMESPACE_MARK: str(os.getpid())}))
 
     missing = [tool for tool in TOOLS + (["wine", "wineserver"] if args.wine else [])
                if shutil.which(tool) is None]
