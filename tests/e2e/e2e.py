@@ -1485,6 +1485,54 @@ def save_tried(ctx, folder, before, late):
     return save_traces(folder)
 
 
+def signed_out(ctx, app, late):
+    """Signs out, timed: the program must have ended at once."""
+    starting = ctx.wine.program_start_seconds()
+    took = ctx.wine.end_session_timed(app)
+    if took > starting + SIGN_OUT_SECONDS:
+        late.append(f"the program ended {took:.1f} s after the sign-out began "
+                    f"(a Windows program took {starting:.2f} s to start and end)")
+    app.wait_exit()
+    check(not late, "; ".join(late))
+
+
+def nothing_changed(ctx, folder, saved):
+    """The settings file as it was, and nothing of the program's left beside it."""
+    check(settings_text(ctx.home) == saved,
+          f"the settings file changed on the full disk: {settings_text(ctx.home)[:200]!r}")
+    left = sorted(set(os.listdir(folder)) - {"settings.ini", "not-saved.txt", FILLER})
+    check(not left, f"left in the settings folder: {left}")
+
+
+def kept_message(folder):
+    """The message kept for the next start, if any: never empty, and it
+    says why."""
+    note = os.path.join(folder, "not-saved.txt")
+    if not os.path.exists(note):
+        return None
+    with open(note, "rb") as file:
+        kept = file.read().decode("utf-8", errors="replace")
+    check(kept.strip(), "the message kept for the next start is empty")
+    check(any(reason.lower() in kept.lower() for reason in DISK_FULL_REASONS),
+          f"the kept message does not say the disk is full: {kept!r}")
+    return kept
+
+
+def started_after_full_disk(ctx, folder, kept, shot):
+    """The next start, with space again: it tells the kept message, if
+    there is one, and nothing else."""
+    os.remove(os.path.join(folder, FILLER))
+    again = ctx.start(activate=False)
+    if kept is not None:
+        box = again.message_box()
+        ctx.session.run(["import", "-window", "root", ctx.shot(shot)])
+        again.answer(box)
+        check(not os.path.exists(os.path.join(folder, "not-saved.txt")),
+              "the kept message is still there after it was shown")
+    again.activate()
+    return again
+
+
 @wine_only("Windows' end of a session, as wineboot --end-session brings it about")
 @private_mounts
 def case_session_end_full_disk(ctx):
@@ -1493,8 +1541,6 @@ def case_session_end_full_disk(ctx):
     # program at once, the file stays as it was and nothing is left behind
     # or held open; what is kept for the next start is never empty.
     folder = os.path.join(ctx.home, ".Norvale")
-    path = os.path.join(folder, "settings.ini")
-    note = os.path.join(folder, "not-saved.txt")
     ctx.mount_small_disk(folder, "256k")
     first = ctx.start()
     first.enter("part_temp", "25")
@@ -1524,41 +1570,38 @@ def case_session_end_full_disk(ctx):
         late.append(f"between saves the folder keeps {locks()}")
     if held:
         late.append(f"between saves the program holds open {sorted(held)}")
-
-    starting = ctx.wine.program_start_seconds()
-    took = ctx.wine.end_session_timed(app)
-    if took > starting + SIGN_OUT_SECONDS:
-        late.append(f"the program ended {took:.1f} s after the sign-out began "
-                    f"(a Windows program took {starting:.2f} s to start and end)")
-    app.wait_exit()
-    check(not late, "; ".join(late))
-    check(settings_text(ctx.home) == saved,
-          f"the settings file changed on the full disk: {settings_text(ctx.home)!r}")
-    left = sorted(set(os.listdir(folder)) - {"settings.ini", "not-saved.txt", FILLER})
-    check(not left, f"left in the settings folder: {left}")
-    # Where the disk has no room even for the message none is kept; a
-    # message kept is never empty, and says why.
-    kept = None
-    if os.path.exists(note):
-        with open(note, "rb") as file:
-            kept = file.read().decode("utf-8", errors="replace")
-        check(kept.strip(), "the message kept for the next start is empty")
-        check(any(reason.lower() in kept.lower() for reason in DISK_FULL_REASONS),
-              f"the kept message does not say the disk is full: {kept!r}")
-
-    os.remove(os.path.join(folder, FILLER))
-    again = ctx.start(activate=False)
-    if kept is not None:
-        box = again.message_box()
-        ctx.session.run(["import", "-window", "root", ctx.shot("next-start")])
-        again.answer(box)
-        check(not os.path.exists(note), "the kept message is still there after it was shown")
-    again.activate()
+    signed_out(ctx, app, late)
+    nothing_changed(ctx, folder, saved)
+    # Where the disk has no room even for the message none can be kept.
+    kept = kept_message(folder)
+    again = started_after_full_disk(ctx, folder, kept, "next-start")
     expect(again.read("part_temp", "length"), ["25.00", "1000.000"], "next start")
     check(again.titled_windows() == [again.window], "a message box came up at the next start")
     again.enter("length", "600")
     again.close_window()
     check_settings(ctx.home, True, dict(DEFAULT_VALUES, Part_Temp=25.0, Nominal_Length=600.0))
+
+    # Room for the message but not for a save: a file larger than the room
+    # left, as another program's section in it can make it. The message is
+    # kept, and the next start tells it.
+    with open(os.path.join(folder, "settings.ini"), "ab") as file:
+        file.write(b"\n[Other]\nNotes=" + b"x" * (96 * 1024) + b"\n")
+    saved = settings_text(ctx.home)
+    filler = os.path.join(folder, FILLER)
+    fill_disk(filler)
+    os.truncate(filler, os.path.getsize(filler) - 32 * 1024)
+    app = ctx.start()
+    late = []
+    seen = save_traces(folder)
+    expect(commit_shown(app, "length", "700")[0], "0.040", "the correction for 700")
+    save_tried(ctx, folder, seen, late)
+    signed_out(ctx, app, late)
+    nothing_changed(ctx, folder, saved)
+    kept = kept_message(folder)
+    check(kept is not None, "no message was kept for the next start, though it had room")
+    again = started_after_full_disk(ctx, folder, kept, "next-start-told")
+    expect(again.read("part_temp", "length"), ["25.00", "600.000"], "next start")
+    again.close_window()
 
 
 def german_keyboard_case(language, main_comma_shown, main_comma_bells):
