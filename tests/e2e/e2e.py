@@ -1445,7 +1445,7 @@ def wine_servers(prefix):
 
 # How soon a commit must show in the window, from its Return until the
 # result it changes is on the clipboard: the window waits for no save.
-COMMIT_SECONDS = 1.5
+COMMIT_SECONDS = 1.0
 # How soon a sign-out must have ended the program, beyond the start of
 # the Windows program (wineboot) that asks it to.
 SIGN_OUT_SECONDS = 2.0
@@ -1489,6 +1489,8 @@ def signed_out(ctx, app, late):
     """Signs out, timed: the program must have ended at once."""
     starting = ctx.wine.program_start_seconds()
     took = ctx.wine.end_session_timed(app)
+    print(f"the sign-out ended the program after {took:.2f} s "
+          f"(a Windows program took {starting:.2f} s)")
     if took > starting + SIGN_OUT_SECONDS:
         late.append(f"the program ended {took:.1f} s after the sign-out began "
                     f"(a Windows program took {starting:.2f} s to start and end)")
@@ -1557,6 +1559,7 @@ def case_session_end_full_disk(ctx):
                                         ("800", "0.046", True), ("4000", "0.230", True)]:
         shown, took = commit_shown(app, "length", length)
         expect(shown, correction, f"the correction for {length}")
+        print(f"{length} committed and shown after {took:.2f} s")
         if at_once and took > COMMIT_SECONDS:
             late.append(f"{length} showed {took:.1f} s after its Return")
         seen = save_tried(ctx, folder, seen, late)
@@ -1574,6 +1577,7 @@ def case_session_end_full_disk(ctx):
     nothing_changed(ctx, folder, saved)
     # Where the disk has no room even for the message none can be kept.
     kept = kept_message(folder)
+    print("a message was kept" if kept is not None else "no message was kept")
     again = started_after_full_disk(ctx, folder, kept, "next-start")
     expect(again.read("part_temp", "length"), ["25.00", "1000.000"], "next start")
     check(again.titled_windows() == [again.window], "a message box came up at the next start")
