@@ -305,6 +305,11 @@ class Norvale:
         text stays as typed, only selected."""
         if not self.unconfirmed:
             return
+        if self.session.run(["xdotool", "getactivewindow"],
+                            check_rc=False).stdout.strip() != self.window:
+            # Keys go to the active window; another program's window may
+            # have become it since.
+            self.activate()
         if self.position == 0:
             # A radio button has nothing to copy, and no entry to finish.
             self.focus(FIELDS[1])
