@@ -1568,14 +1568,15 @@ def case_session_end_full_disk(ctx):
         if at_once and took > COMMIT_SECONDS:
             late.append(f"{length} showed {took:.1f} s after its Return")
         seen = save_tried(ctx, folder, seen, late)
-    held = held_open(folder, [app.program_pid(), *wine_servers(ctx.wine.env["WINEPREFIX"])])
 
     def locks():
         return [name for name in os.listdir(folder) if name.endswith((".lock", ".rmlock"))]
+    # The last save over, nothing of it stays: no lock file, nothing open.
     try:
         ctx.session.wait_for(lambda: not locks(), "", seconds=5)
     except Failure:
         late.append(f"between saves the folder keeps {locks()}")
+    held = held_open(folder, [app.program_pid(), *wine_servers(ctx.wine.env["WINEPREFIX"])])
     if held:
         late.append(f"between saves the program holds open {sorted(held)}")
     signed_out(ctx, app, late)
