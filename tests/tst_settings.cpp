@@ -2,6 +2,7 @@
 // ~/.Norvale/settings.ini.
 #include "testsupport.h"
 
+#include "settingslock.h"
 #include "systemend.h"
 #include "tnorvale.h"
 
@@ -82,6 +83,7 @@ private slots:
     void Saves_At_Once();
     void Lock_Left_Behind_data();
     void Lock_Left_Behind();
+    void Lock_Taken_In_Turn();
     void Lock_Unusable_data();
     void Lock_Unusable();
     void Leftovers_Removed();
@@ -803,6 +805,32 @@ void Test_Settings::Lock_Left_Behind()
     // The holder's time counts from a moment before the timer started.
     QVERIFY2(took >= least_ms - 100 && took < least_ms + 500, qPrintable(QString::number(took)));
     QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
+}
+
+void Test_Settings::Lock_Taken_In_Turn()
+{
+    // On every system: while one holds the lock another cannot have it,
+    // and gives up after its wait with the reason; once let go, the next
+    // takes it at once, and the lock file goes with the last holder.
+    QVERIFY(QDir().mkpath(Home->Settings_Folder()));
+    const QString lock_path = Home->Settings_Path() + ".lock";
+    QString reason;
+    auto first = std::make_unique<Settings_Lock>(lock_path);
+    QVERIFY2(first->Take(reason), qPrintable(reason));
+    QVERIFY(QFileInfo::exists(lock_path));
+    auto second = std::make_unique<Settings_Lock>(lock_path);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!second->Take(reason));
+    const qint64 waited = timer.elapsed();
+    QCOMPARE(reason, QString("Another program has kept the file locked for over 2 seconds"));
+    QVERIFY2(waited >= 2000 && waited < 3000, qPrintable(QString::number(waited)));
+    first.reset();
+    timer.restart();
+    QVERIFY2(second->Take(reason), qPrintable(reason));
+    QVERIFY2(timer.elapsed() < 200, qPrintable(QString::number(timer.elapsed())));
+    second.reset();
+    QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList());
 }
 
 void Test_Settings::Lock_Unusable_data()
