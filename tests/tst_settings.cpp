@@ -565,6 +565,7 @@ void Test_Settings::Bad_Files_data()
     QTest::newRow("empty") << QByteArray() << false;
     QTest::newRow("truncated") << QByteArray("[General]\nUnits_Metric=true\nAxis_Te") << false;
     QTest::newRow("unterminated section") << QByteArray("[Gener") << false;
+    QTest::newRow("a section without a name") << QByteArray("[]\nA=1\n") << false;
     QTest::newRow("binary garbage") << garbage << false;
     QTest::newRow("NUL bytes") << QByteArray("[General]\nAxis_Temp=2\0"
                                              "5\n",
