@@ -170,10 +170,18 @@ void Test_Settings::Loaded_Values_data()
     QTest::newRow("negative length stays")
         << QByteArray("[General]\nNominal_Length=-25.5\n")
         << QStringList{"20.00", "10.0", "20.00", "11.5", "-25.500"};
+    // Unusable, as a number out of range is, never read as 0.
     QTest::newRow("not numbers") << QByteArray(
                                         "[General]\nAxis_Temp=abc\nAxis_CTE=\nPart_Temp=1,5\n"
                                         "Part_CTE=x\nNominal_Length=12mm\n")
-                                 << QStringList{"0.00", "0.0", "0.00", "0.0", "0.000"};
+                                 << QStringList{"20.00", "10.0", "20.00", "10.0", "1000.000"};
+    QTest::newRow("numbers as other programs write them")
+        << QByteArray("[General]\nAxis_Temp=21,5\nAxis_CTE=0x10\nPart_Temp=25\xc2\xb0"
+                      "C\nPart_CTE= \nNominal_Length=1 000\n")
+        << QStringList{"20.00", "10.0", "20.00", "10.0", "1000.000"};
+    QTest::newRow("blanks and a plus sign around a number")
+        << QByteArray("[General]\nAxis_Temp= 21.5 \nNominal_Length=+250\n")
+        << QStringList{"21.50", "10.0", "20.00", "11.5", "250.000"};
     QTest::newRow("not finite") << QByteArray(
                                        "[General]\nAxis_Temp=nan\nAxis_CTE=inf\nPart_Temp=nan\n"
                                        "Part_CTE=NaN\nNominal_Length=nan\n")
@@ -891,18 +899,25 @@ void Test_Settings::Lock_Unusable()
 
 void Test_Settings::Leftovers_Removed()
 {
-    // What saves cut short left, older than a minute, goes at the next
-    // save; a younger one may be another save's, and a user's own file of
-    // a similar name stays.
+    // What saves cut short left, marked as this program's and older than a
+    // minute, goes at the next save; a younger one may be another save's,
+    // and a user's own file of a similar name stays.
     const QString folder = Home->Settings_Folder();
     const QStringList old_leftovers{
-        "settings.ini.norvale-a1B2c3",      "settings.ini.norvale-a1B2c3.read",
+        "settings.ini.norvale-a1B2c3", "settings.ini.norvale-a1B2c3.read",
         "settings.ini.norvale-a1B2c3.lock", "settings.ini.norvale-a1B2c3.Xy9Zw8",
-        "settings.ini.pUmVvN.read",         "settings.ini.pUmVvN.lock",
-        "settings.ini.pUmVvN.VSzWig"};
-    const QStringList kept{
-        "settings.ini",          "settings.ini.backup", "settings.ini.norvale-young1",
-        "settings.ini.old.read", "settings.ini.pUmVvN", "settings.ini~"};
+        "settings.ini.lock.rmlock"};
+    // Without the mark, even where an earlier version's leftover had that
+    // form, a file may be the user's own.
+    const QStringList kept{"settings.ini",
+                           "settings.ini.backup",
+                           "settings.ini.backup.read",
+                           "settings.ini.backup.lock",
+                           "settings.ini.pUmVvN.VSzWig",
+                           "settings.ini.norvale-young1",
+                           "settings.ini.old.read",
+                           "settings.ini.pUmVvN",
+                           "settings.ini~"};
     for (const QString &name : old_leftovers + kept) {
         Write_File(folder + "/" + name, "[General]\nAxis_Temp=21\n");
         if (name != "settings.ini.norvale-young1")

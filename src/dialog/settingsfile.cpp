@@ -96,18 +96,19 @@ QString Unused_Name(const QString &path, QString &reason)
 }
 
 // What a save that was cut short (a crash, kill -9, a power cut) left beside
-// the file: the new file under either of its names, QSettings' own
-// temporary and lock files of it; and those of earlier versions, which
-// had no mark (a bare "settings.ini.XXXXXX" of theirs may be a user's own
-// file, and stays). Older than a minute, none belongs to a save still
-// going on: the lock is held.
+// the file, marked as this program's own: the new file under either of its
+// names and QSettings' own temporary and lock files of it (earlier versions
+// wrote through QSettings), and the file QLockFile made to remove a stale
+// lock. Nothing without the mark goes: a name like "settings.ini.backup.read"
+// may be a user's own file. Older than a minute, none belongs to a save
+// still going on: the lock is held.
 void Remove_Leftovers(const QString &path)
 {
     const QFileInfo file(path);
     const QString name = QRegularExpression::escape(file.fileName());
     const QRegularExpression leftover(
         QStringLiteral("^%1\\.(norvale-[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6}|\\.read|\\.lock)?|"
-                       "[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6}|\\.read|\\.lock)|lock\\.rmlock)$")
+                       "lock\\.rmlock)$")
             .arg(name));
     const QDateTime minute_ago = QDateTime::currentDateTime().addSecs(-60);
     const QFileInfoList entries =

@@ -16,14 +16,24 @@
 #include <QTimer>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
-// A loaded value that is not a finite number is as unusable as one out of
-// range.
+// A loaded value that is not a finite number (nor a number at all) is as
+// unusable as one out of range.
 bool Outside(double value, double bottom, double top)
 {
     return !std::isfinite(value) || value < bottom || value > top;
+}
+
+// A loaded value as a number; text that is not one ("21,5", "abc", an
+// empty value) is as unusable as a number out of range, not 0.
+double Loaded_Number(const QVariant &value)
+{
+    bool number = false;
+    const double loaded = value.toDouble(&number);
+    return number ? loaded : std::numeric_limits<double>::quiet_NaN();
 }
 
 } // namespace
@@ -45,12 +55,12 @@ void TNorvale::Load_Settings()
     if (!Metric_Button->isChecked())
         Imperial_Button->setChecked(true);
 
-    Axis_Temp_Value = Settings_File->value(QStringLiteral("Axis_Temp"), 20.0).toDouble();
-    Axis_CTE_Value = Settings_File->value(QStringLiteral("Axis_CTE"), 10.0).toDouble();
-    Part_Temp_Value = Settings_File->value(QStringLiteral("Part_Temp"), 20.0).toDouble();
-    Part_CTE_Value = Settings_File->value(QStringLiteral("Part_CTE"), 11.5).toDouble();
+    Axis_Temp_Value = Loaded_Number(Settings_File->value(QStringLiteral("Axis_Temp"), 20.0));
+    Axis_CTE_Value = Loaded_Number(Settings_File->value(QStringLiteral("Axis_CTE"), 10.0));
+    Part_Temp_Value = Loaded_Number(Settings_File->value(QStringLiteral("Part_Temp"), 20.0));
+    Part_CTE_Value = Loaded_Number(Settings_File->value(QStringLiteral("Part_CTE"), 11.5));
     Nominal_Length_Value =
-        Settings_File->value(QStringLiteral("Nominal_Length"), 1000.0).toDouble();
+        Loaded_Number(Settings_File->value(QStringLiteral("Nominal_Length"), 1000.0));
 }
 
 void TNorvale::Check_Loaded_Values()

@@ -1165,8 +1165,8 @@ def case_settings_from_other_tools(ctx):
     # What saves cut short left two minutes ago goes at the next save; a
     # user's own copy stays.
     leftovers = ["settings.ini.norvale-a1B2c3", "settings.ini.norvale-d4E5f6.read",
-                 "settings.ini.norvale-a1B2c3.lock", "settings.ini.pUmVvN.read"]
-    kept = ["settings.ini.backup", "settings.ini.pUmVvN"]
+                 "settings.ini.norvale-a1B2c3.lock"]
+    kept = ["settings.ini.backup", "settings.ini.pUmVvN", "settings.ini.backup.read"]
     for name in leftovers + kept:
         leftover = os.path.join(os.path.dirname(path), name)
         with open(leftover, "w") as file:
