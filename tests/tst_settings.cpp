@@ -65,6 +65,8 @@ private slots:
     void Not_Regular_File_data();
     void Not_Regular_File();
     void Two_Windows();
+    void Newest_Entry_Wins_data();
+    void Newest_Entry_Wins();
     void Unchanged_Keys_Left_As_Found();
     void Other_Programs_Lines_Kept();
     void Unfinished_Entry_At_Close_data();
@@ -386,6 +388,74 @@ void Test_Settings::Two_Windows()
     QCOMPARE(saved.value("Axis_Temp").toDouble(), 21.0);
     QCOMPARE(saved.value("Geometry").toString(), QString("1,2,3"));
     QCOMPARE(saved.allKeys().size(), 7);
+}
+
+void Test_Settings::Newest_Entry_Wins_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("saved_first");
+    QTest::addColumn<QString>("saved_second");
+    QTest::newRow("a field") << "Part_Temp_Edit"
+                             << "Part_Temp"
+                             << "25"
+                             << "30"
+                             << "25"
+                             << "30";
+    QTest::newRow("the units") << "Imperial_Button"
+                               << "Units_Metric"
+                               << ""
+                               << ""
+                               << "false"
+                               << "true";
+}
+
+void Test_Settings::Newest_Entry_Wins()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, key);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, saved_first);
+    QFETCH(QString, saved_second);
+
+    // Window A enters a value, window B another, then A its own again: A's
+    // last entry is the newest, and is kept, although A saved it before.
+    const QString path = Home->Settings_Path();
+    TNorvale a;
+    TNorvale b;
+    const auto enter = [&](TNorvale &window, const QString &text, bool back) {
+        window.activateWindow();
+        QVERIFY(Show_Active(window));
+        if (!text.isEmpty())
+            Type_Into(Edit_At(window, qPrintable(field)), text);
+        else if (back)
+            Click(Widget_At(window, "Metric_Button"));
+        else
+            Click(Widget_At(window, qPrintable(field)));
+    };
+    enter(a, first, false);
+    QTRY_COMPARE_WITH_TIMEOUT(Settings_Value(path, key), saved_first, 2000);
+    // B shows what it loaded, and its entry differs from that.
+    if (!second.isEmpty()) {
+        enter(b, second, false);
+    } else {
+        enter(b, QString(), false);
+        enter(b, QString(), true);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(Settings_Value(path, key), saved_second, 2000);
+    if (!first.isEmpty()) {
+        enter(a, first, false);
+    } else {
+        enter(a, QString(), true);
+        enter(a, QString(), false);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(Settings_Value(path, key), saved_first, 2000);
+    a.close();
+    b.close();
+    QCOMPARE(Settings_Value(path, key), saved_first);
 }
 
 void Test_Settings::Unchanged_Keys_Left_As_Found()

@@ -31,6 +31,8 @@ TNorvale::TNorvale(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, fla
     for (auto it = Loaded_Settings.cbegin(); it != Loaded_Settings.cend(); ++it)
         Settings_Complete = Settings_Complete && Settings_File->contains(it.key());
     Display_Metric(Metric_Button->isChecked());
+    // The first display is no entry.
+    Entered_Keys.clear();
 
     // Connected last, so that nothing above runs a slot through a signal.
     connect(Metric_Button, SIGNAL(toggled(bool)), this, SLOT(Display_Metric(bool)));

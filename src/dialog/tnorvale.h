@@ -4,6 +4,7 @@
 #include "settingsfile.h"
 
 #include <QDialog>
+#include <QSet>
 #include <QVariantMap>
 
 class Entry_Keeper;
@@ -95,6 +96,9 @@ private:
     // left with text it does not accept.
     Entry_Keeper *Entries;
     bool Settings_Complete;
+    // The keys entered since the last save, the same value as before
+    // included: an entry is written whatever another window saved since.
+    QSet<QString> Entered_Keys;
     // Each commit reaches the file within about a second, not only at the
     // close: a crash or a kill loses nothing committed.
     Coalesced_Save *Save_Soon;

@@ -14,10 +14,11 @@ namespace {
 // field untouched must not replace the stored value by its rounded,
 // converted display.
 void Commit_Entry(Entry_Keeper *entries, QLineEdit *edit, bool metric, double (*to_metric)(double),
-                  double &stored)
+                  double &stored, QSet<QString> &entered, const char *key)
 {
     if (!entries->Take_Entry(edit))
         return;
+    entered.insert(QLatin1String(key));
     const double entry = Number_Value(edit->text());
     stored = metric ? entry : to_metric(entry);
 }
@@ -44,34 +45,39 @@ void TNorvale::Calculate(bool metric)
 void TNorvale::Axis_Temp_Changed()
 {
     const bool metric = Metric_Button->isChecked();
-    Commit_Entry(Entries, Axis_Temp_Edit, metric, Fahrenheit_To_Celsius, Axis_Temp_Value);
+    Commit_Entry(Entries, Axis_Temp_Edit, metric, Fahrenheit_To_Celsius, Axis_Temp_Value,
+                 Entered_Keys, "Axis_Temp");
     Calculate(metric);
 }
 
 void TNorvale::Axis_CTE_Changed()
 {
     const bool metric = Metric_Button->isChecked();
-    Commit_Entry(Entries, Axis_CTE_Edit, metric, Imperial_CTE_To_Metric, Axis_CTE_Value);
+    Commit_Entry(Entries, Axis_CTE_Edit, metric, Imperial_CTE_To_Metric, Axis_CTE_Value,
+                 Entered_Keys, "Axis_CTE");
     Calculate(metric);
 }
 
 void TNorvale::Part_Temp_Changed()
 {
     const bool metric = Metric_Button->isChecked();
-    Commit_Entry(Entries, Part_Temp_Edit, metric, Fahrenheit_To_Celsius, Part_Temp_Value);
+    Commit_Entry(Entries, Part_Temp_Edit, metric, Fahrenheit_To_Celsius, Part_Temp_Value,
+                 Entered_Keys, "Part_Temp");
     Calculate(metric);
 }
 
 void TNorvale::Part_CTE_Changed()
 {
     const bool metric = Metric_Button->isChecked();
-    Commit_Entry(Entries, Part_CTE_Edit, metric, Imperial_CTE_To_Metric, Part_CTE_Value);
+    Commit_Entry(Entries, Part_CTE_Edit, metric, Imperial_CTE_To_Metric, Part_CTE_Value,
+                 Entered_Keys, "Part_CTE");
     Calculate(metric);
 }
 
 void TNorvale::Length_Changed()
 {
     const bool metric = Metric_Button->isChecked();
-    Commit_Entry(Entries, Nominal_Length_Edit, metric, Inches_To_Millimetres, Nominal_Length_Value);
+    Commit_Entry(Entries, Nominal_Length_Edit, metric, Inches_To_Millimetres, Nominal_Length_Value,
+                 Entered_Keys, "Nominal_Length");
     Calculate(metric);
 }

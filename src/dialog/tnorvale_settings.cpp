@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -99,17 +100,21 @@ QVariantMap TNorvale::Current_Settings() const
 
 Save_Outcome TNorvale::Save_Changes()
 {
-    // Only what this run changed, so that a second window saving later
-    // does not undo what the first one saved; a window with nothing new
-    // writes nothing.
+    // Only what this run entered or changed, so that a second window
+    // saving later does not undo what the first one saved; a window with
+    // nothing new writes nothing. An entry is written even where it equals
+    // this window's last save: another window may have saved since.
     const QVariantMap now = Current_Settings();
-    const QVariantMap changed = Changed_Settings(now, Loaded_Settings);
+    QVariantMap changed = Changed_Settings(now, Loaded_Settings);
+    for (const QString &key : std::as_const(Entered_Keys))
+        changed.insert(key, now.value(key));
     if (changed.isEmpty() && Settings_Complete)
         return {Save_Outcome::Left_Alone, QString()};
     Save_Outcome outcome = Save_Settings(Settings_Location.Path, changed, now);
     if (outcome.Result == Save_Outcome::Saved) {
         Loaded_Settings = now;
         Settings_Complete = true;
+        Entered_Keys.clear();
     }
     return outcome;
 }

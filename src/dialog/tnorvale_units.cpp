@@ -85,6 +85,8 @@ void TNorvale::Build_Validators()
 
 void TNorvale::Display_Metric(bool metric)
 {
+    // A choice of units, even back to the one saved last, is an entry.
+    Entered_Keys.insert(QStringLiteral("Units_Metric"));
     // Every display starts from the stored metric values, never from the
     // texts shown in the other system; it writes nothing but the fields.
     Nominal_Length_Validator->setBottom(0.0);
