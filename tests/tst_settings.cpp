@@ -2,6 +2,7 @@
 // ~/.Norvale/settings.ini.
 #include "testsupport.h"
 
+#include "pendingmessage.h"
 #include "settingslock.h"
 #include "systemend.h"
 #include "tnorvale.h"
@@ -97,6 +98,8 @@ private slots:
     void Read_Only_File();
     void Pending_Message_Files_data();
     void Pending_Message_Files();
+    void Pending_Message_Kept_Until_Answered();
+    void Pending_Message_Not_Through_Link();
 };
 
 void Test_Settings::First_Start()
@@ -1208,6 +1211,47 @@ void Test_Settings::Pending_Message_Files()
     QTest::qWait(300);
     next.close();
     QCOMPARE(Messages->Take(), QStringList());
+}
+
+void Test_Settings::Pending_Message_Kept_Until_Answered()
+{
+    // A program ended before the note was shown (a signal at once, a
+    // crash) loses nothing: it is removed only once answered.
+    QVERIFY(QDir().mkpath(Home->Settings_Folder()));
+    const QString path = Home->Settings_Folder() + "/not-saved.txt";
+    Write_File(path, "What could not be saved.\n");
+    {
+        TNorvale dialog;
+        QVERIFY(QFileInfo::exists(path));
+    }
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(Messages->Take(), QStringList());
+    {
+        TNorvale dialog;
+        dialog.show();
+        QStringList shown;
+        QTRY_VERIFY(!(shown += Messages->Take()).isEmpty());
+        QCOMPARE(shown, QStringList{"What could not be saved."});
+        QTRY_VERIFY(!QFileInfo::exists(path));
+        dialog.close();
+    }
+}
+
+void Test_Settings::Pending_Message_Not_Through_Link()
+{
+    // A link at the note's place is replaced by the note, and what it led
+    // to stays as it was.
+    if (!Has_Special_Files())
+        QSKIP("no symbolic links on this platform");
+    QVERIFY(QDir().mkpath(Home->Settings_Folder()));
+    const QString path = Home->Settings_Folder() + "/not-saved.txt";
+    const QString elsewhere = Home->Path() + "/elsewhere.txt";
+    Write_File(elsewhere, "Not a message of ours.");
+    QVERIFY(QFile::link(elsewhere, path));
+    QVERIFY(Keep_Pending_Message(Home->Settings_Folder(), "Kept."));
+    QCOMPARE(Contents(elsewhere), QByteArray("Not a message of ours."));
+    QVERIFY(!QFileInfo(path).isSymLink());
+    QCOMPARE(Contents(path), QByteArray("Kept."));
 }
 
 NORVALE_TEST_MAIN(Test_Settings)

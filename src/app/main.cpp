@@ -15,11 +15,12 @@ int main(int argc, char **argv)
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/norvale.png")));
 
+    // The session ending or a signal closes the window without waiting for
+    // the user; in place before the window is made, so that one coming
+    // while it is made ends it as soon as it is up.
+    Close_Windows_On_End_Request();
     auto *dialog = new TNorvale;
     dialog->show();
-    // The session ending or a signal closes the window without waiting for
-    // the user.
-    Close_Windows_On_End_Request();
     const int result = QApplication::exec();
     delete dialog;
     return result;

@@ -23,6 +23,10 @@ bool Keep_Pending_Message(const QString &folder, const QString &text)
     // one, would tell the next start nothing.
     const QString path = Message_Path(folder);
     const QByteArray data = text.toUtf8();
+    // Never written through a link put in its place: the link goes, and
+    // the note is a file of its own.
+    if (QFileInfo(path).isSymLink() && !QFile::remove(path))
+        return false;
     QSaveFile file(path);
     if (data.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
@@ -40,7 +44,7 @@ bool Keep_Pending_Message(const QString &folder, const QString &text)
     return false;
 }
 
-QString Take_Pending_Message(const QString &folder)
+QString Read_Pending_Message(const QString &folder)
 {
     const QString path = Message_Path(folder);
     const QFileInfo info(path);
@@ -49,8 +53,19 @@ QString Take_Pending_Message(const QString &folder)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    QString text = QString::fromUtf8(file.read(Largest_Message)).trimmed();
-    file.close();
-    file.remove();
+    return QString::fromUtf8(file.read(Largest_Message)).trimmed();
+}
+
+void Remove_Pending_Message(const QString &folder, const QString &text)
+{
+    const QFileInfo info(Message_Path(folder));
+    if (!info.isSymLink() && info.isFile() && Read_Pending_Message(folder) == text)
+        QFile::remove(info.filePath());
+}
+
+QString Take_Pending_Message(const QString &folder)
+{
+    const QString text = Read_Pending_Message(folder);
+    Remove_Pending_Message(folder, text);
     return text;
 }

@@ -12,9 +12,16 @@
 // written either.
 bool Keep_Pending_Message(const QString &folder, const QString &text);
 
-// The message kept in the folder, removed from it; empty when there is
-// none. Only a regular file of ours is read (never a link, a FIFO or a
-// device), and only its first few kilobytes.
+// The message kept in the folder; empty when there is none. Only a regular
+// file of ours is read (never a link, a FIFO or a device), and only its
+// first few kilobytes.
+QString Read_Pending_Message(const QString &folder);
+
+// Removes the kept message, where it still says `text`: a message kept
+// anew since it was read stays for the next start.
+void Remove_Pending_Message(const QString &folder, const QString &text);
+
+// The message kept in the folder, removed from it.
 QString Take_Pending_Message(const QString &folder);
 
 #endif

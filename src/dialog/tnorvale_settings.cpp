@@ -193,14 +193,21 @@ void TNorvale::Report_Not_Kept(const QString &text)
 
 void TNorvale::Report_Earlier_Failure()
 {
-    // What the system's last end of the program could not tell.
+    // What the system's last end of the program could not tell. Removed
+    // once it has been answered: a program ended before that shows it at
+    // its next start again.
     const QString text = Settings_Location.State == Settings_Place::Unusable
                              ? QString()
-                             : Take_Pending_Message(Settings_Location.Folder);
-    if (!text.isEmpty()) {
+                             : Read_Pending_Message(Settings_Location.Folder);
+    if (text.isEmpty()) {
+        // An empty note of ours says nothing.
+        if (Settings_Location.State != Settings_Place::Unusable)
+            Remove_Pending_Message(Settings_Location.Folder, text);
+    } else {
         // Once the event loop runs, so that the window is up behind it.
         QTimer::singleShot(0, this, [this, text] {
             Report_Not_Kept(text);
+            Remove_Pending_Message(Settings_Location.Folder, text);
         });
     }
 }
