@@ -64,6 +64,11 @@ bool Make_Null_Device(const QString &path)
     return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0;
 }
 
+bool Set_Owner(const QString &path, uint user, uint group)
+{
+    return ::chown(QFile::encodeName(path).constData(), user, group) == 0;
+}
+
 namespace {
 
 pid_t Holder = -1;

@@ -71,6 +71,11 @@ bool Make_Null_Device(const QString &)
     return false;
 }
 
+bool Set_Owner(const QString &, uint, uint)
+{
+    return false;
+}
+
 bool Leave_Lock_Of_Ended_Process(const QString &)
 {
     return false;

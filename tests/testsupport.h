@@ -54,6 +54,10 @@ bool Make_Fifo(const QString &path);
 // A character device like /dev/null, where the user may make one.
 bool Make_Null_Device(const QString &path);
 
+// Gives the file or folder that owner and group (Unix; elsewhere false),
+// as root may.
+bool Set_Owner(const QString &path, uint user, uint group);
+
 // Lock files as other Norvale processes leave them (Unix; elsewhere false):
 // one whose process has ended without unlocking (a crash, kill -9), and one
 // a live process holds for the given time from now. Wait_For_Holder waits

@@ -65,6 +65,9 @@ private slots:
     void Missing_Home();
     void Not_Regular_File_data();
     void Not_Regular_File();
+    void Kept_As_It_Was_data();
+    void Kept_As_It_Was();
+    void Folder_Of_Another_User();
     void Two_Windows();
     void Newest_Entry_Wins_data();
     void Newest_Entry_Wins();
@@ -369,6 +372,96 @@ void Test_Settings::Not_Regular_File()
     if (Has_Special_Files())
         QVERIFY(QFileInfo("/dev/null").exists() && !QFileInfo("/dev/null").isFile());
     QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
+}
+
+void Test_Settings::Kept_As_It_Was_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a link to a file elsewhere") << "link";
+    QTest::newRow("links in a row") << "two links";
+    QTest::newRow("shared with a group (0664)") << "0664";
+    QTest::newRow("for its owner to read only by others (0640)") << "0640";
+    QTest::newRow("another user's, saved by root") << "other user";
+}
+
+void Test_Settings::Kept_As_It_Was()
+{
+    QFETCH(QString, kind);
+
+    // The save changes the file's text and nothing else of it: a linked
+    // file is saved where the link leads, the link stays, and the file
+    // keeps its permissions, group and owner.
+    if (!Has_Special_Files())
+        QSKIP("no symbolic links or Unix permissions on this platform");
+    const QString path = Home->Settings_Path();
+    const QString elsewhere = Home->Path() + "/dotfiles/norvale.ini";
+    const QByteArray old("[General]\nPart_Temp=19\n");
+    QString file = path;
+    QVERIFY(QDir().mkpath(Home->Settings_Folder()));
+    if (kind == "link" || kind == "two links") {
+        Write_File(elsewhere, old);
+        file = elsewhere;
+        if (kind == "link") {
+            QVERIFY(QFile::link(elsewhere, path));
+        } else {
+            QVERIFY(QFile::link(elsewhere, Home->Path() + "/between.ini"));
+            QVERIFY(QFile::link(Home->Path() + "/between.ini", path));
+        }
+    } else {
+        Write_File(path, old);
+    }
+    const QFileDevice::Permissions permissions =
+        kind == "0664" ? QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                             QFileDevice::WriteGroup | QFileDevice::ReadOther
+        : kind == "0640" ? QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                         : QFileInfo(file).permissions();
+    QVERIFY(QFile::setPermissions(file, permissions));
+    if (kind == "other user") {
+        if (!Running_As_Administrator())
+            QSKIP("only root may save another user's file");
+        QVERIFY(Set_Owner(file, 65534, 65534));
+    }
+    const QFileDevice::Permissions permissions_before = QFileInfo(file).permissions();
+    const uint owner_before = QFileInfo(file).ownerId();
+    const uint group_before = QFileInfo(file).groupId();
+    {
+        TNorvale dialog;
+        QVERIFY(Show_Active(dialog));
+        Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "25.5");
+        dialog.close();
+    }
+    QCOMPARE(Messages->Take(), QStringList());
+    QCOMPARE(Settings_Value(file, "Part_Temp"), QString("25.5"));
+    const QFileInfo after(file);
+    QCOMPARE(QFileInfo(path).isSymLink(), file != path);
+    QVERIFY(!after.isSymLink());
+    QCOMPARE(after.permissions(), permissions_before);
+    QCOMPARE(after.ownerId(), owner_before);
+    QCOMPARE(after.groupId(), group_before);
+    // Nothing left beside either.
+    QCOMPARE(Folder_Entries(QFileInfo(file).absolutePath()),
+             QStringList{QFileInfo(file).fileName()});
+}
+
+void Test_Settings::Folder_Of_Another_User()
+{
+    // Root, started with another user's home, makes that user's folder
+    // and file, not its own.
+    if (!Running_As_Administrator() || !Has_Special_Files())
+        QSKIP("only root makes files for another user");
+    QVERIFY(Set_Owner(Home->Path(), 65534, 65534));
+    {
+        TNorvale dialog;
+        QVERIFY(Show_Active(dialog));
+        Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "25.5");
+        dialog.close();
+    }
+    QCOMPARE(Messages->Take(), QStringList());
+    for (const QString &made : {Home->Settings_Folder(), Home->Settings_Path()}) {
+        QCOMPARE(QFileInfo(made).ownerId(), 65534u);
+        QCOMPARE(QFileInfo(made).groupId(), 65534u);
+    }
+    QVERIFY(Set_Owner(Home->Path(), 0, 0));
 }
 
 void Test_Settings::Two_Windows()

@@ -11,6 +11,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -43,6 +44,8 @@ bool Sync_Folder(const QString & /*folder*/, QString & /*reason*/)
     return true;
 }
 
+void Take_Owner_Of(const QString & /*model*/, const QString & /*path*/) {}
+
 #else
 
 bool Replace_File(const QString &from, const QString &to, QString &reason)
@@ -64,6 +67,18 @@ bool Sync_Folder(const QString &folder, QString &reason)
     if (handle >= 0)
         ::close(handle);
     return synced;
+}
+
+void Take_Owner_Of(const QString &model, const QString &path)
+{
+    struct stat owner
+    {
+    };
+    if (::stat(QFile::encodeName(model).constData(), &owner) != 0)
+        return;
+    // Failing is no fault: the file is then the writer's, as any new file.
+    const uid_t user = ::geteuid() == 0 ? owner.st_uid : static_cast<uid_t>(-1);
+    static_cast<void>(::chown(QFile::encodeName(path).constData(), user, owner.st_gid));
 }
 
 #endif

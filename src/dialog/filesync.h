@@ -20,4 +20,11 @@ bool Replace_File(const QString &from, const QString &to, QString &reason);
 // through a write-through move), there is nothing left to do.
 bool Sync_Folder(const QString &folder, QString &reason);
 
+// Gives what is at `path` the owner and group of what is at `model`, as far
+// as this process may: an administrator (root) any, another user only a
+// group of theirs. So a file written for another user, by root with that
+// user's home, stays that user's. Where files have no such owners
+// (Windows) it does nothing.
+void Take_Owner_Of(const QString &model, const QString &path);
+
 #endif

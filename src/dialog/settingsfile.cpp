@@ -155,6 +155,18 @@ QByteArray In_Encoding_Of(const QByteArray &old_contents, const QByteArray &text
     return encoded;
 }
 
+// Where a save writes: the file itself, or the file a link at its place
+// leads to (settings kept in a repository of one's own, a synced folder),
+// whose folder then takes the new file.
+QString Written_File(const QString &path)
+{
+    QString file = path;
+    // As many links in a row as the system itself follows.
+    for (int links = 0; links < 40 && QFileInfo(file).isSymLink(); ++links)
+        file = QFileInfo(file).symLinkTarget();
+    return file;
+}
+
 Save_Outcome Failed(const QString &reason)
 {
     return {Save_Outcome::Failed, reason};
@@ -169,8 +181,9 @@ Settings_Place Prepare_Settings_Place(const QString &home)
     place.Path = place.Folder + QLatin1Char('/') + QLatin1String(File_Name);
 
     QFileInfo folder(place.Folder);
-    if (!folder.exists())
-        QDir().mkpath(place.Folder);
+    if (!folder.exists() && QDir().mkpath(place.Folder))
+        // Made by root for another user's home: that user's.
+        Take_Owner_Of(home, place.Folder);
     folder.refresh();
     if (!folder.isDir()) {
         place.State = Settings_Place::Unusable;
@@ -252,12 +265,14 @@ Save_Outcome Save_Settings(const QString &path, const QVariantMap &changed,
     Settings_Lock lock(path + QStringLiteral(".lock"));
     if (!lock.Take(reason))
         return Failed(reason);
-    Remove_Leftovers(path);
+    const QString target = Written_File(path);
+    Remove_Leftovers(target);
 
     // What the file holds at this moment, keys of other programs and of
     // other windows included; only this program's lines change.
     QByteArray old_contents;
-    if (QFileInfo::exists(path) && !Read_All(path, old_contents, reason))
+    const QFileInfo old_file(target);
+    if (old_file.exists() && !Read_All(target, old_contents, reason))
         return Failed(reason);
     const QByteArray merged = Merged_Settings_Text(As_Utf8(old_contents), changed, defaults);
     if (!Holds_Values(merged, changed, defaults))
@@ -266,10 +281,19 @@ Save_Outcome Save_Settings(const QString &path, const QVariantMap &changed,
 
     // One new file beside the old one, synced once: the rename below must
     // not put a file in place whose data a power cut could still lose.
-    const QString new_path = Unused_Name(path, reason);
+    const QString new_path = Unused_Name(target, reason);
     if (new_path.isEmpty())
         return Failed(reason);
     const Remove_On_Exit remove_new(new_path);
+    // The new file is the old one's in all but its text: its owner, group
+    // and permissions (a file shared with a group stays shared).
+    if (old_file.exists()) {
+        Take_Owner_Of(target, new_path);
+        if (!QFile::setPermissions(new_path, old_file.permissions()))
+            return Failed(QStringLiteral("Its permissions could not be kept"));
+    } else {
+        Take_Owner_Of(QFileInfo(target).absolutePath(), new_path);
+    }
     {
         QFile file(new_path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
@@ -286,9 +310,9 @@ Save_Outcome Save_Settings(const QString &path, const QVariantMap &changed,
         return Failed(QStringLiteral("The new file did not read back as it was written"));
     // The new file replaces the old one in one atomic rename, which the
     // folder's sync makes last.
-    if (!Replace_File(new_path, path, reason))
+    if (!Replace_File(new_path, target, reason))
         return Failed(reason);
-    if (!Sync_Folder(QFileInfo(path).absolutePath(), reason))
+    if (!Sync_Folder(QFileInfo(target).absolutePath(), reason))
         return Failed(reason);
     return {Save_Outcome::Saved, QString()};
 }
