@@ -85,6 +85,7 @@ private slots:
     void Refused_By_Permissions();
     void Committed_Saved_Soon_data();
     void Committed_Saved_Soon();
+    void Failed_Save_Tried_Again();
     void Nothing_New_Writes_Nothing();
     void Saves_At_Once();
     void Lock_Left_Behind_data();
@@ -890,6 +891,25 @@ void Test_Settings::Committed_Saved_Soon()
     dialog->hide();
     delete dialog;
     QCOMPARE(Settings_Value(path, key), saved);
+}
+
+void Test_Settings::Failed_Save_Tried_Again()
+{
+    // A commit whose save finds the lock held too long is saved once the
+    // holder is done, without a close or another commit.
+    const QString path = Home->Settings_Path();
+    Write_File(path, "[General]\nPart_Temp=19\n");
+    auto *dialog = new TNorvale;
+    QVERIFY(Show_Active(*dialog));
+    if (!Hold_Lock(path + ".lock", 3000))
+        QSKIP("no other processes' locks on this platform");
+    Type_Into(Edit_At(*dialog, "Part_Temp_Edit"), "25.5");
+    QTRY_COMPARE_WITH_TIMEOUT(Settings_Value(path, "Part_Temp"), QString("25.5"), 15000);
+    Wait_For_Holder();
+    // Gone without its close, as after kill -9.
+    dialog->hide();
+    delete dialog;
+    QCOMPARE(Settings_Value(path, "Part_Temp"), QString("25.5"));
 }
 
 void Test_Settings::Nothing_New_Writes_Nothing()

@@ -18,6 +18,10 @@ public:
     Coalesced_Save(std::function<void()> save, QObject *parent);
     // Forgets a request not yet carried out (the close saves itself).
     void Stop();
+    // Runs the save again a while later, after one that failed (another
+    // program held the lock, the disk was full): what was committed gets
+    // to the file once it can, without waiting for the close.
+    void Retry();
 
 public slots:
     void Request();

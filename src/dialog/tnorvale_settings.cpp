@@ -121,10 +121,15 @@ Save_Outcome TNorvale::Save_Changes()
 
 void TNorvale::Save_Now()
 {
-    // A failure here is said by the close, which saves again; a success
-    // makes what a session's save kept for the next start untrue.
-    if (Settings_Location.State == Settings_Place::Usable &&
-        Save_Changes().Result == Save_Outcome::Saved && Message_Kept) {
+    // A failure here is tried again soon, and said by the close, which
+    // saves again; a success makes what a session's save kept for the next
+    // start untrue.
+    if (Settings_Location.State != Settings_Place::Usable)
+        return;
+    const Save_Outcome outcome = Save_Changes();
+    if (outcome.Result == Save_Outcome::Failed) {
+        Save_Soon->Retry();
+    } else if (outcome.Result == Save_Outcome::Saved && Message_Kept) {
         Take_Pending_Message(Settings_Location.Folder);
         Message_Kept = false;
     }
