@@ -87,6 +87,7 @@ private slots:
     void Committed_Saved_Soon();
     void Failed_Save_Tried_Again();
     void Nothing_New_Writes_Nothing();
+    void Saves_At_Once_data();
     void Saves_At_Once();
     void Lock_Left_Behind_data();
     void Lock_Left_Behind();
@@ -942,13 +943,21 @@ void Test_Settings::Nothing_New_Writes_Nothing()
     QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
 }
 
+void Test_Settings::Saves_At_Once_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("7") << 7;
+    QTest::newRow("10") << 10;
+    QTest::newRow("20") << 20;
+}
+
 void Test_Settings::Saves_At_Once()
 {
-    // Ten programs save at the same moment, each a key of its own: each
-    // waits for the lock in turn, and every key is kept.
+    QFETCH(int, count);
+    // Programs save at the same moment, each a key of its own: each waits
+    // for the lock in turn, and every key is kept.
     const QString path = Home->Settings_Path();
     QVERIFY(QDir().mkpath(Home->Settings_Folder()));
-    const int count = 10;
     const int failed = Run_Together(count, [&path](int index) {
         const QVariantMap mine{{QString("Key_%1").arg(index), index}};
         return Save_Settings(path, mine, mine).Result == Save_Outcome::Saved;
