@@ -10,8 +10,8 @@
 namespace {
 
 // Longer than any save of another window takes, even on a slow disk: a
-// holder that keeps it longer is stuck, and the save fails with that said
-// rather than holding up the window.
+// holder that keeps the lock longer is stuck, and the save fails with that
+// said rather than holding up the window.
 const qint64 Longest_Wait_Ms = 2000;
 
 } // namespace
@@ -37,12 +37,21 @@ bool Settings_Lock::Take(QString &reason)
     // saving together moves on at once, and a long wait makes a few
     // attempts, not hundreds.
     unsigned long pause_ms = 1;
+    QByteArray last_holder;
     for (;;) {
         bool busy = false;
-        if (Try_Once(busy, reason))
+        QByteArray holder;
+        if (Try_Once(busy, reason, holder))
             return true;
         if (!busy)
             return false;
+        // A queue of windows saving together moves on: the wait is for
+        // the one holder, not for the whole queue.
+        if (holder != last_holder) {
+            last_holder = holder;
+            waited.restart();
+            pause_ms = 1;
+        }
         if (waited.elapsed() >= Longest_Wait_Ms) {
             reason = QStringLiteral("Another program has kept the file locked for over %1 seconds")
                          .arg(Longest_Wait_Ms / 1000);

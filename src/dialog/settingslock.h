@@ -1,6 +1,7 @@
 #ifndef NORVALE_SETTINGSLOCK_H
 #define NORVALE_SETTINGSLOCK_H
 
+#include <QByteArray>
 #include <QString>
 
 // The lock every save of one settings file holds, so that programs saving
@@ -16,15 +17,16 @@ public:
     Settings_Lock(const Settings_Lock &) = delete;
     Settings_Lock &operator=(const Settings_Lock &) = delete;
 
-    // Takes the lock, waiting a moment at most (a save takes milliseconds)
-    // while another program holds it. Says why, in words for the user,
-    // when it cannot be had.
+    // Takes the lock, waiting while other programs hold it in turn (a save
+    // takes milliseconds), but a moment at most for any one of them. Says
+    // why, in words for the user, when it cannot be had.
     bool Take(QString &reason);
 
 private:
     // One attempt: true when taken; false with `busy` when another program
-    // holds it, or with the reason when it cannot be taken at all.
-    bool Try_Once(bool &busy, QString &reason);
+    // holds it, or with the reason when it cannot be taken at all. When
+    // busy, `holder` tells the lock file of this holder from the next one's.
+    bool Try_Once(bool &busy, QString &reason, QByteArray &holder);
     void Release();
 
     QString Path;

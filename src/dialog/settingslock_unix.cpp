@@ -16,9 +16,18 @@ bool Same_File(const struct stat &one, const struct stat &other)
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
+// Each holder makes the lock file anew: a number freed may be used again
+// at once, but not within the same nanosecond.
+QByteArray Identity(const struct stat &file)
+{
+    return QByteArray::number(static_cast<qulonglong>(file.st_ino)) + ' ' +
+           QByteArray::number(static_cast<qlonglong>(file.st_ctim.tv_sec)) + ' ' +
+           QByteArray::number(static_cast<qlonglong>(file.st_ctim.tv_nsec));
+}
+
 } // namespace
 
-bool Settings_Lock::Try_Once(bool &busy, QString &reason)
+bool Settings_Lock::Try_Once(bool &busy, QString &reason, QByteArray &holder)
 {
     busy = false;
     const QByteArray path = QFile::encodeName(Path);
@@ -42,6 +51,7 @@ bool Settings_Lock::Try_Once(bool &busy, QString &reason)
     // of this program is respected.
     if (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
         busy = errno == EWOULDBLOCK || errno == EINTR;
+        holder = Identity(opened);
         if (!busy)
             reason = qt_error_string(errno);
         ::close(handle);
@@ -54,6 +64,7 @@ bool Settings_Lock::Try_Once(bool &busy, QString &reason)
     };
     if (::stat(path.constData(), &named) != 0 || !Same_File(opened, named)) {
         busy = true;
+        holder = Identity(named);
         ::close(handle);
         return false;
     }

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-bool Settings_Lock::Try_Once(bool &busy, QString &reason)
+bool Settings_Lock::Try_Once(bool &busy, QString &reason, QByteArray &holder)
 {
     busy = false;
     const QString native = QDir::toNativeSeparators(Path);
@@ -30,8 +30,18 @@ bool Settings_Lock::Try_Once(bool &busy, QString &reason)
     busy = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
            (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
             !(attributes & FILE_ATTRIBUTE_READONLY));
-    if (!busy)
+    if (busy) {
+        // Each holder makes the file anew; its time of last writing is the
+        // moment it was made (its time of making may be the old file's).
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (GetFileAttributesExW(name, GetFileExInfoStandard, &data))
+            holder =
+                QByteArray::number(static_cast<qulonglong>(data.ftLastWriteTime.dwHighDateTime)) +
+                ' ' +
+                QByteArray::number(static_cast<qulonglong>(data.ftLastWriteTime.dwLowDateTime));
+    } else {
         reason = qt_error_string(static_cast<int>(error));
+    }
     return false;
 }
 
