@@ -900,16 +900,16 @@ void Test_Settings::Failed_Save_Tried_Again()
     // holder is done, without a close or another commit.
     const QString path = Home->Settings_Path();
     Write_File(path, "[General]\nPart_Temp=19\n");
-    auto *dialog = new TNorvale;
-    QVERIFY(Show_Active(*dialog));
     if (!Hold_Lock(path + ".lock", 3000))
         QSKIP("no other processes' locks on this platform");
+    auto dialog = std::make_unique<TNorvale>();
+    QVERIFY(Show_Active(*dialog));
     Type_Into(Edit_At(*dialog, "Part_Temp_Edit"), "25.5");
     QTRY_COMPARE_WITH_TIMEOUT(Settings_Value(path, "Part_Temp"), QString("25.5"), 15000);
     Wait_For_Holder();
     // Gone without its close, as after kill -9.
     dialog->hide();
-    delete dialog;
+    dialog.reset();
     QCOMPARE(Settings_Value(path, "Part_Temp"), QString("25.5"));
 }
 
