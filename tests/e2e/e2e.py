@@ -1536,7 +1536,12 @@ def started_after_full_disk(ctx, folder, kept, shot):
         again.answer(box)
         check(not os.path.exists(os.path.join(folder, "not-saved.txt")),
               "the kept message is still there after it was shown")
-    again.activate()
+    try:
+        again.activate()
+    except Failure:
+        # A message box over the window has the focus.
+        check(not again.new_windows(), "a message box came up at the next start")
+        raise
     return again
 
 
