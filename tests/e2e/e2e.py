@@ -315,7 +315,8 @@ class Norvale:
             self.focus(FIELDS[1])
         typed = self.typed
         shown = self.copied("ctrl+a", "ctrl+c")
-        check(typed is None or shown == typed,
+        # A selection with nothing typed over it leaves the text as it was.
+        check(not typed or shown == typed,
               f"{FIELDS[self.position]} shows {shown!r} where {typed!r} was typed")
 
     def focus(self, field):
