@@ -716,6 +716,8 @@ def case_bad_input(packages, out, machine):
         (["/S", "/D=C:\\a file\\Norvale"], "Cannot write to the folder C:\\a file\\Norvale"),
         (["/S", "/D=Z:\\proc\\Norvale"], "Cannot write to the folder Z:\\proc\\Norvale"),
         (["/S", "/D=Norvale"], "not a full path"),
+        (["/S", "/D="], "names no folder"),
+        (["/S", "/D=Q:\\Norvale"], "Cannot write to the folder Q:\\Norvale"),
     ]
     for options, message in cases:
         code, errors = machine.run(packages.installer, *command_words(options))
