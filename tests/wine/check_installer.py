@@ -1,22 +1,32 @@
 #!/usr/bin/env python3
-"""The Windows packages made by cpack from the build, as a user and an
-administrator meet them under Wine, each case in a throwaway prefix.
+"""The Windows packages made by the build, as a user and an administrator
+meet them under Wine, each case in a throwaway prefix of its own and
+independent of the others.
 
 The zip holds exactly the program's folder. The installer is a 64-bit
-program with its own version resource. It installs silently, for all users
-or for the current user only, with the entry Add/Remove Programs shows; the
+program with its own version resource, running as whoever starts it, whose
+wizard shows the licence first. It installs silently, for all users or for
+the current user only, with the entry Add/Remove Programs shows and a
+Start-menu shortcut to the installed program without arguments; the
 installed program is started, used and closed, and Qt's log shows it asks
 for the DPI awareness its manifest declares; the registered silent
-uninstall removes everything but the user's settings. Installing over an
-earlier version replaces every file and leaves one entry, in the same
-folder or another. While Norvale runs, neither installing over it nor
-uninstalling it succeeds; run by a person, the installer asks to close it. Bad options and folders fail with a message.
+uninstall removes everything but the user's settings, and leaves nothing
+in %TEMP%. Installing over an earlier version replaces every file and
+leaves one entry, in the same folder or another; an upgrade that cannot be
+completed (a full drive, a file in use) leaves the earlier version as it
+was, working. While Norvale runs, neither installing over it nor
+uninstalling it succeeds, however its folder was spelt; run by a person,
+the installer asks to close it. Options are read in any case, a quoted
+/D= is taken, the uninstaller runs on its own or with _?=; one kind of
+installation at a time; bad options and folders fail with a message.
 
-    check_installer.py --build build-windows --out build-windows/e2e [--packages-made] [CASE...]
+    check_installer.py --build build-windows --out build-windows/e2e
+        [--packages DIR | --make-packages] [--hold-file EXE] [CASE...]
 
 with the cases named at the end of this file; all of them without any.
-Without --packages-made it first makes the packages with cpack and checks
-the zip and the installer's file.
+The packages are the build's (DIR, by default BUILD/packages); with
+--make-packages they are made here with cpack first. The zip and the
+installer's file are checked by the case "files".
 """
 import argparse
 import glob
@@ -32,8 +42,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, HERE)
 import e2e  # noqa: E402
+import nsis_pages  # noqa: E402
 import pe_header  # noqa: E402
 import resources  # noqa: E402
+import shell_link  # noqa: E402
 
 from e2e import Failure, check, expect  # noqa: E402
 
@@ -44,7 +56,11 @@ PROGRAM_FILES = sorted(["LICENSE", "bin/norvale.exe", "bin/Qt5Core.dll", "bin/Qt
 INSTALLED_FILES = sorted(PROGRAM_FILES + ["Uninstall.exe"])
 UNINSTALL_KEY = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Norvale"
 VENDOR = "The Norvale developers"
-HOMEPAGE = "https://norvale.example/"
+# How long one run of the installer or uninstaller may take: a message box
+# in a silent run waits for a click, and fails the case rather than hang.
+RUN_SECONDS = 120
+# The exit code ctest reports as skipped.
+SKIPPED = 77
 
 # The two kinds of installation: the options, the folder and Start menu
 # (under drive_c), and the registry file of the hive written.
@@ -65,27 +81,52 @@ class Machine:
         self.drive_c = os.path.join(self.root, "drive_c")
         self.user = os.path.basename(self.prefix.profile)
 
-    def run(self, program, *arguments, wait_for_all=True):
-        """Runs a Windows program; returns (exit code, its standard error)."""
+    def run(self, program, *arguments, wait_for_all=True, seconds=RUN_SECONDS):
+        """Runs a Windows program; returns (exit code, its standard error).
+        Through the launcher where there is one, which keeps the exit code."""
         env = dict(os.environ, **self.prefix.env)
         env.pop("DISPLAY", None)
-        result = subprocess.run(["wine", program, *arguments], env=env, capture_output=True,
-                                text=True, errors="replace", timeout=300)
-        if wait_for_all:
-            # Also for what the program left running (the uninstaller's
-            # helper), and so that Wine writes its registry files.
-            subprocess.run(["wineserver", "--wait"], env=env, timeout=300)
-        return result.returncode, result.stderr.strip()
+        command = self.prefix.command(program, arguments)
+        try:
+            result = subprocess.run(list(command), env=env, capture_output=True, text=True,
+                                    errors="replace", timeout=seconds)
+            if wait_for_all:
+                # Also for what the program left running (the uninstaller's
+                # copy and cmd), and so that Wine writes its registry files.
+                subprocess.run(["wineserver", "--wait"], env=env, timeout=seconds)
+        except subprocess.TimeoutExpired:
+            subprocess.run(["wineserver", "--kill"], env=env, timeout=60)
+            raise Failure(f"{program} {' '.join(arguments)} did not end within {seconds} s "
+                          "(a message box waiting for a click?)")
+        code = result.returncode
+        report = getattr(command, "exit_code_file", None)
+        if report:
+            check(os.path.isfile(report), f"{program} {' '.join(arguments)} ended ({code}) without its exit code")
+            with open(report, encoding="ascii") as file:
+                code = int(file.read())
+            os.remove(report)
+        return code, result.stderr.strip()
 
     def unix_path(self, windows_path):
-        check(windows_path[1:3] == ":\\" and windows_path[0] in "Cc", f"{windows_path!r} is not on drive C:")
-        return os.path.join(self.drive_c, *windows_path[3:].split("\\"))
+        check(windows_path[1:3] == ":\\", f"{windows_path!r} is not a full path")
+        drive = os.path.realpath(os.path.join(self.root, "dosdevices", windows_path[0].lower() + ":"))
+        return os.path.join(drive, *[part for part in windows_path[3:].split("\\") if part])
 
     def windows_path(self, relative):
         return "C:\\" + relative.format(user=self.user)
 
     def registry(self, hive):
         return read_registry(os.path.join(self.root, hive))
+
+    def temp_files(self):
+        """Whatever is in the user's and Windows' temporary folders."""
+        found = []
+        for folder in (os.path.join(self.prefix.profile, "Temp"),
+                       os.path.join(self.prefix.profile, "AppData", "Local", "Temp"),
+                       os.path.join(self.drive_c, "windows", "temp")):
+            found += [os.path.join(root, name) for root, folders, names in os.walk(folder)
+                      for name in folders + names]
+        return sorted(found)
 
     def end(self):
         self.prefix.end()
@@ -169,12 +210,11 @@ def norvale_traces(machine):
 
 
 class Packages:
-    """The packages cpack makes from the build, made here or by an earlier
-    run (--packages-made)."""
+    """The packages the build makes (packaging/windows), or made here with
+    cpack (make)."""
 
-    def __init__(self, build, out, version, make):
-        self.build, self.version = build, version
-        self.folder = os.path.join(out, "packages")
+    def __init__(self, build, folder, version, make):
+        self.build, self.version, self.folder = build, version, folder
         if make:
             shutil.rmtree(self.folder, ignore_errors=True)
             result = subprocess.run(["cpack", "-G", "NSIS;ZIP", "-B", self.folder], cwd=build,
@@ -187,27 +227,22 @@ class Packages:
         # What the installer holds (strip stamps each copy with its time).
         self.program_folder = os.path.join(self.folder, "_CPack_Packages", "win64", "NSIS",
                                            f"Norvale-{version}-win64")
-        scripts = glob.glob(os.path.join(self.folder, "_CPack_Packages", "*", "NSIS", "project.nsi"))
-        check(len(scripts) == 1, "cpack left no installer script to read")
-        with open(scripts[0], encoding="utf-8", errors="replace") as file:
-            script = file.read()
-        check("MUI_PAGE_LICENSE" in script and "LICENSE" in script, "the installer shows no licence page")
-        self._earlier = None
+        check(os.path.isdir(self.program_folder), f"cpack left no folder {self.program_folder}")
 
-    def earlier(self, out):
-        """An installer of an earlier version, 0.9.0: every file of the
-        program's folder different, and one file the new version has not."""
-        if self._earlier:
-            return self._earlier
-        tree = os.path.join(self.folder, "earlier")
+    def earlier(self, out, small=False):
+        """An installer of an earlier version, 0.9.0, made in OUT: every file
+        of the program's folder different, and one file the new version has
+        not. Small, each file is a few bytes (it installs on a drive too
+        small for the new version, and cannot run)."""
+        tree = os.path.join(out, "earlier")
         shutil.rmtree(tree, ignore_errors=True)
         shutil.copytree(self.program_folder, tree)
         for name in PROGRAM_FILES:
-            with open(os.path.join(tree, *name.split("/")), "ab") as file:
-                file.write(b"\0earlier version")
+            with open(os.path.join(tree, *name.split("/")), "wb" if small else "ab") as file:
+                file.write(f"\0earlier version of {name}".encode())
         with open(os.path.join(tree, "bin", "obsolete.dll"), "wb") as file:
             file.write(b"only in the earlier version")
-        config = os.path.join(self.folder, "earlier.cmake")
+        config = os.path.join(out, "earlier.cmake")
         with open(config, "w", encoding="utf-8") as file:
             file.write(f'include("{self.build}/CPackConfig.cmake")\n'
                        'set(CPACK_INSTALL_CMAKE_PROJECTS "")\n'
@@ -220,14 +255,48 @@ class Packages:
                        'set(CPACK_PACKAGE_VERSION_MINOR 9)\n'
                        'set(CPACK_PACKAGE_VERSION_PATCH 0)\n'
                        'set(CPACK_PACKAGE_FILE_NAME Norvale-0.9.0-win64)\n')
-        folder = os.path.join(self.folder, "earlier-package")
+        folder = os.path.join(out, "earlier-package")
         shutil.rmtree(folder, ignore_errors=True)
         result = subprocess.run(["cpack", "--config", config, "-G", "NSIS", "-B", folder], cwd=self.build,
                                 capture_output=True, text=True, timeout=300)
         check(result.returncode == 0, f"cpack could not make the earlier installer:\n{result.stdout}{result.stderr}")
-        self._earlier = os.path.join(folder, "Norvale-0.9.0-win64.exe")
-        check(os.path.isfile(self._earlier), "no earlier installer")
-        return self._earlier
+        installer = os.path.join(folder, "Norvale-0.9.0-win64.exe")
+        check(os.path.isfile(installer), "no earlier installer")
+        return Earlier(installer, tree)
+
+
+class Earlier:
+    """An earlier version's installer and the folder it installs."""
+
+    def __init__(self, installer, tree):
+        self.installer = installer
+        self.files = {}
+        for name in installed_files(tree):
+            with open(os.path.join(tree, *name.split("/")), "rb") as file:
+                self.files[name] = file.read()
+
+    def check_intact(self, machine, kind, folder, what, registry=True):
+        """Installed in FOLDER, whole: its files (nothing else in the
+        folder, not even an empty one) and, unless not REGISTRY, its entry,
+        which is returned."""
+        unix = machine.unix_path(folder)
+        folders = [os.path.relpath(os.path.join(root, name), unix) for root, names, _ in os.walk(unix)
+                   for name in names]
+        check(sorted(folders) == ["bin", os.path.join("bin", "platforms")],
+              f"{what}: the earlier installation's folder holds the folders {folders}")
+        names = installed_files(unix)
+        wanted = sorted(list(self.files) + ["Uninstall.exe"])
+        check(names == wanted, f"{what}: the earlier installation holds {names}, expected {wanted}")
+        for name, content in self.files.items():
+            with open(os.path.join(unix, *name.split("/")), "rb") as file:
+                check(file.read() == content, f"{what}: the earlier installation's {name} was changed")
+        if not registry:
+            return None
+        entry = registered(machine, kind)
+        check(entry.get("DisplayVersion") == ("REG_SZ", "0.9.0"),
+              f"{what}: the entry is {entry.get('DisplayVersion')}, not the earlier version's")
+        check(entry.get("InstallLocation") == ("REG_SZ", folder), f"{what}: the entry names {entry.get('InstallLocation')}")
+        return entry
 
 
 def check_zip(packages):
@@ -265,23 +334,49 @@ def check_installer_file(packages):
     }
     for name, value in wanted.items():
         check(info.get(name) == value, f"the installer's {name} is {info.get(name)!r}, expected {value!r}")
-    level = resources.manifest(packages.installer).get("requestedExecutionLevel")
-    check(level in ("asInvoker", "highestAvailable"),
-          f"the installer asks for {level!r}: a user without administrator rights could not run it")
+    # Elevation is asked for only by an installation for all users, by the
+    # installer itself: the manifest asks for none.
+    uninstaller = os.path.join(os.path.dirname(packages.program_folder), "uninstaller.exe")
+    for program in (packages.installer, uninstaller):
+        level = resources.manifest(program).get("requestedExecutionLevel")
+        check(level == "asInvoker", f"{os.path.basename(program)} asks for {level!r}, not asInvoker: "
+              "Windows would ask an administrator to elevate even for an installation for one user")
     print(f"installer: {header['format']} {header['machine']} ({header['subsystem']}), "
-          f"version {info['FileVersion']}, runs as {level}")
+          f"version {info['FileVersion']}; it and the uninstaller run as invoked")
+    check_licence_page(packages.installer)
+
+
+def check_licence_page(installer):
+    """The wizard's first page is the licence, and shows the LICENSE file,
+    as read from the installer's own page data."""
+    try:
+        pages = nsis_pages.pages(installer)
+    except nsis_pages.Not_Nsis as reason:
+        raise Failure(f"cannot read the installer's pages: {reason}")
+    kinds = [kind for kind, _ in pages]
+    check(kinds[:3] == ["license", "directory", "instfiles"],
+          f"the installer's pages are {kinds}, not the licence, the folder, the installation")
+    with open(os.path.join(HERE, "..", "..", "LICENSE"), encoding="utf-8") as file:
+        licence = file.read()
+    shown = pages[0][1].replace("\r\n", "\n")
+    check(shown.strip() == licence.strip(),
+          f"the licence page shows {shown[:60]!r}..., not the LICENSE file")
+    print(f"installer: pages {', '.join(kinds)}; the licence page shows LICENSE ({len(licence)} characters)")
 
 
 def command_words(options):
     """/D= takes the rest of the command line, unquoted, as Windows users
     type it: Wine, given separate words, joins them with single spaces."""
-    return [word for option in options for word in (option.split(" ") if option.startswith("/D=") else [option])]
+    return [word for option in options
+            for word in (option.split(" ") if option[:3].upper() == "/D=" else [option])]
 
 
-def install(machine, installer, *options, expect_code=0):
-    code, errors = machine.run(installer, "/S", *command_words(options))
+def install(machine, installer, *options, expect_code=0, silent="/S", split=True):
+    """A silent install; unless SPLIT, each option one word, which Wine
+    quotes when it holds a space."""
+    code, errors = machine.run(installer, silent, *(command_words(options) if split else options))
     if expect_code == 0:
-        check(code == 0, f"the silent install {' '.join(options)} failed with {code}: {errors}")
+        check(code == 0, f"the silent install {silent} {' '.join(options)} failed with {code}: {errors}")
     return code, errors
 
 
@@ -306,6 +401,7 @@ def check_entry(machine, kind, folder, version):
         "DisplayIcon": ("REG_SZ", folder + "\\bin\\norvale.exe"),
         "InstallLocation": ("REG_SZ", folder),
         "URLInfoAbout": ("REG_SZ", HOMEPAGE),
+        "HelpLink": ("REG_SZ", HOMEPAGE),
         "UninstallString": ("REG_SZ", f"\"{uninstaller}\" _?={folder}"),
         "QuietUninstallString": ("REG_SZ", f"\"{uninstaller}\" /S _?={folder}"),
         "NoModify": ("REG_DWORD", 1),
@@ -313,22 +409,47 @@ def check_entry(machine, kind, folder, version):
     }
     for name, value in wanted.items():
         check(entry.get(name) == value, f"Add/Remove Programs {name} is {entry.get(name)}, expected {value}")
+    # The installed files only: the folder may hold others.
     size = entry.get("EstimatedSize", ("missing", 0))
-    actual = sum(os.path.getsize(os.path.join(root, name))
-                 for root, _, names in os.walk(machine.unix_path(folder)) for name in names) / 1024
-    check(size[0] == "REG_DWORD" and abs(size[1] - actual) <= 16,
-          f"EstimatedSize is {size}, the folder holds {actual:.0f} KiB")
+    actual = sum(os.path.getsize(os.path.join(machine.unix_path(folder), *name.split("/")))
+                 for name in INSTALLED_FILES) / 1024
+    check(size[0] == "REG_DWORD" and abs(size[1] - actual) <= 2,
+          f"EstimatedSize is {size}, the installed files take {actual:.0f} KiB")
     check(os.path.isfile(machine.unix_path(entry["DisplayIcon"][1])), "DisplayIcon names no file")
     return entry
 
 
-def uninstall(machine, entry, *extra, expect_success=True):
-    argv = windows_argv(entry["QuietUninstallString"][1])
-    # The folder (after _?=) stays last.
-    argv = argv[:2] + list(extra) + argv[2:]
-    code, errors = machine.run(*argv)
+def check_shortcut(machine, kind, folder):
+    """The Start-menu entry starts the installed norvale.exe, without
+    arguments, in the installation's folder."""
+    start_menu = os.path.join(machine.drive_c, *kind["start_menu"].format(user=machine.user).split("/"))
+    path = os.path.join(start_menu, "Norvale", "Norvale.lnk")
+    check(os.path.isfile(path), f"no Start-menu entry {path}")
+    try:
+        link = shell_link.read(path)
+    except shell_link.Not_A_Link as reason:
+        raise Failure(str(reason))
+    program = folder + "\\bin\\norvale.exe"
+    check(link["target"].lower() == program.lower(), f"the Start-menu entry starts {link['target']!r}, not {program!r}")
+    check(os.path.isfile(machine.unix_path(link["target"])), f"the Start-menu entry's {link['target']} does not exist")
+    check(link["arguments"] == "", f"the Start-menu entry gives norvale.exe the arguments {link['arguments']!r}")
+    return path
+
+
+def uninstall(machine, entry, *extra, expect_success=True, command=None):
+    """The registered silent uninstall (or COMMAND, a list of words);
+    returns (exit code, standard error). A success leaves nothing in the
+    temporary folders."""
+    if command is None:
+        argv = windows_argv(entry["QuietUninstallString"][1])
+        # The folder (after _?=) stays last.
+        command = argv[:2] + list(extra) + argv[2:]
+    temp = machine.temp_files()
+    code, errors = machine.run(*command)
     if expect_success:
-        check(code == 0, f"the silent uninstall failed with {code}: {errors}")
+        check(code == 0, f"the silent uninstall {command} failed with {code}: {errors}")
+        left = [name for name in machine.temp_files() if name not in temp]
+        check(not left, f"the uninstall {command} left in the temporary folders: {left}")
     return code, errors
 
 
@@ -380,9 +501,7 @@ def case_install_and_uninstall(packages, out, machine, kind, options, use_progra
     folder = machine.windows_path(kind["folder"])
     installed = installed_files(machine.unix_path(folder))
     check(installed == INSTALLED_FILES, f"installed {installed} in {folder}, expected {INSTALLED_FILES}")
-    start_menu = os.path.join(machine.drive_c, *kind["start_menu"].format(user=machine.user).split("/"))
-    shortcut = os.path.join(start_menu, "Norvale", "Norvale.lnk")
-    check(os.path.isfile(shortcut), f"no Start-menu entry {shortcut}")
+    shortcut = check_shortcut(machine, kind, folder)
     entry = check_entry(machine, kind, folder, packages.version)
     traces = [trace for trace in norvale_traces(machine)
               if not trace.startswith((machine.unix_path(folder), os.path.dirname(shortcut)))
@@ -434,7 +553,7 @@ def case_upgrade(packages, out, machine):
     """Over an earlier version, for each kind and in the same folder or
     another: every file the new one's, nothing of the earlier one left, one
     entry."""
-    earlier = packages.earlier(out)
+    earlier = packages.earlier(machine.out).installer
     for kind in (MACHINE, USER):
         for moved in (False, True):
             install(machine, earlier, *kind["options"])
@@ -487,6 +606,8 @@ def case_running(packages, out, machine):
                                  wait_for_all=False)),
             ("uninstalling it", lambda: machine.run(*windows_argv(entry["QuietUninstallString"][1]),
                                                     wait_for_all=False)),
+            ("uninstalling it without _?=", lambda: machine.run(folder + "\\Uninstall.exe", "/S",
+                                                                wait_for_all=False)),
         ]
         for what, attempt in attempts:
             code, errors = attempt()
@@ -595,6 +716,8 @@ def case_bad_input(packages, out, machine):
         (["/S", "/D=C:\\a file\\Norvale"], "Cannot write to the folder C:\\a file\\Norvale"),
         (["/S", "/D=Z:\\proc\\Norvale"], "Cannot write to the folder Z:\\proc\\Norvale"),
         (["/S", "/D=Norvale"], "not a full path"),
+        (["/S", "/D="], "names no folder"),
+        (["/S", "/D=Q:\\Norvale"], "Cannot write to the folder Q:\\Norvale"),
     ]
     for options, message in cases:
         code, errors = machine.run(packages.installer, *command_words(options))
@@ -613,7 +736,212 @@ def case_bad_input(packages, out, machine):
     check(installed_files(machine.unix_path(entry["InstallLocation"][1])) == INSTALLED_FILES,
           "the uninstaller with a mistyped option removed files")
     print(f"uninstaller /S /Bogus: exit code {code}, \"{errors}\"")
+    code, errors = uninstall(machine, entry, expect_success=False,
+                             command=[entry["InstallLocation"][1] + "\\Uninstall.exe", "/s", "/Bogus"])
+    check(code == 2 and "Unknown option \"/Bogus\"" in errors,
+          f"the uninstaller on its own, /s /Bogus, gave {code} and said {errors!r}")
+    check(installed_files(machine.unix_path(entry["InstallLocation"][1])) == INSTALLED_FILES,
+          "the uninstaller on its own with a mistyped option removed files")
+    print(f"uninstaller on its own /s /Bogus: exit code {code}, \"{errors}\"")
     uninstall(machine, entry)
+
+
+def snapshot(machine):
+    """What of Norvale the machine holds: the files (with their contents)
+    under each folder that has any, and the registry's traces."""
+    files = {}
+    for trace in norvale_traces(machine):
+        if os.path.isfile(trace):
+            with open(trace, "rb") as file:
+                files[trace] = file.read()
+        elif not os.path.isdir(trace):
+            files[trace] = None
+    return files
+
+
+def case_switches(packages, out, machine):
+    """Options as deployment tools and people type them: in any case, /D=
+    quoted whole (as PowerShell passes an argument with spaces) or unquoted
+    with spaces; the uninstaller on its own, without _?=, and with _?=
+    quoted: each returns its real exit code and leaves nothing behind."""
+    # Lower case, which NSIS itself reads as no option: a box asking about
+    # it would wait for a click.
+    install(machine, packages.installer, "/allusers", silent="/s")
+    folder = machine.windows_path(MACHINE["folder"])
+    check_shortcut(machine, MACHINE, folder)
+    entry = check_entry(machine, MACHINE, folder, packages.version)
+    print("installer /s /allusers: installed for all users")
+    uninstall(machine, entry, command=[folder + "\\Uninstall.exe", "/s"])
+    check(not norvale_traces(machine), f"Uninstall.exe /s on its own left {norvale_traces(machine)}")
+    print("Uninstall.exe /s on its own: exit code 0, nothing left, nothing in %TEMP%")
+
+    folder = "C:\\Apps\\Norvale Calc"
+    # One word: Wine quotes it, as PowerShell does.
+    install(machine, packages.installer, "/CURRENTUSER", f"/D={folder}", split=False)
+    entry = check_entry(machine, USER, folder, packages.version)
+    check_shortcut(machine, USER, folder)
+    print(f"installer /S /CURRENTUSER \"/D={folder}\": installed there")
+    uninstall(machine, entry, command=[folder + "\\Uninstall.exe", "/S", f"_?={folder}"])
+    check(not norvale_traces(machine), f"Uninstall.exe /S \"_?={folder}\" left {norvale_traces(machine)}")
+    print(f"Uninstall.exe /S \"_?={folder}\": exit code 0, nothing left")
+
+    folder = "C:\\Other Apps\\Norvale"
+    install(machine, packages.installer, "/currentuser", f"/d={folder}")
+    entry = check_entry(machine, USER, folder, packages.version)
+    uninstall(machine, entry)
+    check(not norvale_traces(machine), f"after /d= unquoted, the uninstall left {norvale_traces(machine)}")
+    print(f"installer /S /currentuser /d={folder}: installed there; uninstalled")
+
+
+def case_kinds(packages, out, machine):
+    """One kind of installation at a time: installing for all users over
+    one for the current user, or the other way, fails with a message and
+    changes nothing."""
+    for first, second, said in ((MACHINE, USER, "installed for all users"),
+                                (USER, MACHINE, "installed for the current user")):
+        install(machine, packages.installer, *first["options"])
+        before = snapshot(machine)
+        code, errors = install(machine, packages.installer, *second["options"], expect_code=2)
+        check(code == 2 and said in errors,
+              f"installing {second['name']} over an installation {first['name']} gave {code}, said {errors!r}")
+        check(snapshot(machine) == before,
+              f"installing {second['name']} over an installation {first['name']} changed something")
+        registered(machine, first)
+        print(f"{second['options'][0]} over an installation {first['name']}: exit code {code}, \"{errors}\"")
+        uninstall(machine, registered(machine, first))
+        check(not norvale_traces(machine), f"left {norvale_traces(machine)}")
+
+
+def case_shared_folder(packages, out, machine):
+    """Installed into a folder that holds other files: the entry's size is
+    the installed files', and the uninstaller leaves the others."""
+    other = machine.unix_path("C:\\Tools\\other.dat")
+    os.makedirs(os.path.dirname(other))
+    with open(other, "wb") as file:
+        file.truncate(50 * 1024 * 1024)
+    install(machine, packages.installer, "/CurrentUser", "/D=C:\\Tools")
+    entry = check_entry(machine, USER, "C:\\Tools", packages.version)
+    print(f"installed into C:\\Tools beside a 50 MB file: EstimatedSize {entry['EstimatedSize'][1]} KiB")
+    uninstall(machine, entry)
+    left = installed_files(machine.unix_path("C:\\Tools"))
+    check(left == ["other.dat"], f"the uninstaller left {left} in C:\\Tools")
+    check(os.path.getsize(other) == 50 * 1024 * 1024, "the uninstaller changed the other file")
+    check(not norvale_traces(machine), f"left {norvale_traces(machine)}")
+    print("uninstalled: the other file is as it was")
+
+
+def case_dotted_paths(packages, out, machine):
+    """A folder given with .. is the folder it names: a Norvale running
+    from it is seen, and the uninstaller started from it removes itself."""
+    install(machine, packages.installer, "/AllUsers", "/D=C:\\Apps\\..\\Norvale")
+    folder = "C:\\Norvale"
+    entry = check_entry(machine, MACHINE, folder, packages.version)
+    check_shortcut(machine, MACHINE, folder)
+    print("installed with /D=C:\\Apps\\..\\Norvale: registered as C:\\Norvale")
+    before = snapshot(machine)
+    session = e2e.Session(out)
+    try:
+        app = e2e.Norvale(session, machine.prefix.command(folder + "\\bin\\norvale.exe", ()),
+                          machine.prefix.profile, machine.prefix.env)
+        app.read("length")
+        for options in (["/AllUsers", "/D=C:\\Apps\\..\\Norvale"], ["/AllUsers", "/D=c:\\norvale\\"]):
+            code, errors = machine.run(packages.installer, "/S", *options, wait_for_all=False)
+            check(code != 0 and "Norvale is running" in errors,
+                  f"installing {' '.join(options)} over a Norvale running from {folder} gave {code}, said {errors!r}")
+            check(snapshot(machine) == before, f"installing {' '.join(options)} over a running Norvale changed files")
+            print(f"installer /S {' '.join(options)} while it runs from {folder}: exit code {code}, \"{errors}\"")
+        app.close_window()
+    finally:
+        session.close()
+    subprocess.run(["wineserver", "--wait"], env=dict(os.environ, **machine.prefix.env), timeout=300)
+    uninstall(machine, entry)
+    check(not norvale_traces(machine), f"left {norvale_traces(machine)}")
+
+    install(machine, packages.installer, "/AllUsers", "/D=C:\\Windows\\System32\\..\\..\\Norvale")
+    entry = check_entry(machine, MACHINE, folder, packages.version)
+    # Its folder spelt otherwise than the program's own.
+    uninstall(machine, entry, command=[folder + "\\Uninstall.exe", "/S", "_?=c:\\windows\\..\\NORVALE\\"])
+    check(not norvale_traces(machine), f"the uninstall with _?= spelt otherwise left {norvale_traces(machine)}")
+    print("installed with /D=C:\\Windows\\System32\\..\\..\\Norvale, uninstalled with "
+          "_?=c:\\windows\\..\\NORVALE\\: nothing left")
+
+
+def case_held_file(packages, out, machine):
+    """A file of the earlier installation held open by another program
+    (without sharing its deletion): neither the uninstall nor an upgrade
+    changes anything; once it is closed, both work."""
+    check(HOLD_FILE is not None, "no --hold-file program")
+    earlier = packages.earlier(machine.out, small=True)
+    install(machine, earlier.installer, "/AllUsers")
+    folder = machine.windows_path(MACHINE["folder"])
+    entry = earlier.check_intact(machine, MACHINE, folder, "installed")
+    env = dict(os.environ, **machine.prefix.env)
+    held = folder + "\\bin\\Qt5Core.dll"
+    holder = subprocess.Popen(["wine", HOLD_FILE, held], env=env, stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE, text=True)
+    # While the holder runs, Wine's server does not end: each run is waited
+    # for alone, and the registry (which Wine writes out when its server
+    # ends) is read once the holder has ended.
+    try:
+        line = holder.stdout.readline().strip()
+        check(line == "holding", f"the holder said {line!r}")
+        attempts = [
+            ("the uninstall", lambda: machine.run(*windows_argv(entry["QuietUninstallString"][1]),
+                                                  wait_for_all=False)),
+            ("the upgrade", lambda: machine.run(packages.installer, "/S", "/AllUsers", wait_for_all=False)),
+        ]
+        for what, attempt in attempts:
+            code, errors = attempt()
+            check(code == 2 and "Qt5Core.dll" in errors and "in use" in errors,
+                  f"{what} with Qt5Core.dll held open gave {code}, said {errors!r}")
+            earlier.check_intact(machine, MACHINE, folder, f"after {what} with a file held open", registry=False)
+            print(f"{what} with Qt5Core.dll held open: exit code {code}, \"{errors}\"")
+    finally:
+        holder.stdin.close()
+        holder.wait(60)
+    subprocess.run(["wineserver", "--wait"], env=env, timeout=300)
+    earlier.check_intact(machine, MACHINE, folder, "once the file was closed")
+    install(machine, packages.installer, "/AllUsers")
+    check_same_files(machine, folder, packages)
+    uninstall(machine, check_entry(machine, MACHINE, folder, packages.version))
+    check(not norvale_traces(machine), f"left {norvale_traces(machine)}")
+    print("closed: the earlier version is as it was; the upgrade and the uninstall work")
+
+
+# The drive the full-drive case installs on: room for the small earlier
+# version, not for the new one.
+SMALL_DRIVE_MB = 12
+
+
+def case_full_drive(packages, out, machine):
+    """An upgrade on a drive without room for the new version fails with a
+    message and leaves the earlier version whole and working. Runs in a
+    private mount namespace (main), on a small tmpfs mapped as drive D:."""
+    earlier = packages.earlier(machine.out, small=True)
+    mount_point = os.path.join(machine.out, "drive-d")
+    os.makedirs(mount_point)
+    result = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={SMALL_DRIVE_MB}m", "norvale-small-drive",
+                             mount_point], capture_output=True, text=True)
+    check(result.returncode == 0, f"cannot mount a small drive: {result.stderr.strip()}")
+    try:
+        os.symlink(mount_point, os.path.join(machine.root, "dosdevices", "d:"))
+        folder = "D:\\Norvale"
+        machine.drive_d = mount_point
+        install(machine, earlier.installer, "/AllUsers", f"/D={folder}")
+        entry = earlier.check_intact(machine, MACHINE, folder, "installed on D:")
+        code, errors = install(machine, packages.installer, "/AllUsers", expect_code=2)
+        check(code == 2 and errors.startswith("Norvale setup: ") and "\n" not in errors,
+              f"the upgrade on a full drive gave {code}, said {errors!r}")
+        earlier.check_intact(machine, MACHINE, folder, "after the upgrade on a full drive")
+        print(f"upgrade on a {SMALL_DRIVE_MB} MB drive: exit code {code}, \"{errors}\"; the earlier version is whole")
+        uninstall(machine, entry)
+        left = [os.path.join(root, name) for root, folders, names in os.walk(mount_point) for name in folders + names]
+        check(not left, f"the uninstall left {left} on D:")
+        check(not norvale_traces(machine), f"left {norvale_traces(machine)}")
+        print("the earlier version's uninstaller removed it")
+    finally:
+        machine.end()
+        subprocess.run(["umount", mount_point], check=False)
 
 
 def project_version(build):
@@ -633,29 +961,65 @@ CASES = {
     "running": case_running,
     "running_interactive": case_running_interactive,
     "bad_input": case_bad_input,
+    "switches": case_switches,
+    "kinds": case_kinds,
+    "shared_folder": case_shared_folder,
+    "dotted_paths": case_dotted_paths,
+    "held_file": case_held_file,
+    "full_drive": case_full_drive,
 }
+# Cases that need a private mount namespace, where main starts them.
+PRIVATE_MOUNTS = {"full_drive"}
+HOLD_FILE = None
+HOMEPAGE = None
+
+
+def project_homepage():
+    """The homepage, as the project sets it once (the top CMakeLists.txt)."""
+    with open(os.path.join(HERE, "..", "..", "CMakeLists.txt"), encoding="utf-8") as file:
+        for line in file:
+            if line.strip().startswith("HOMEPAGE_URL "):
+                return line.split("\"")[1]
+    raise Failure("the top CMakeLists.txt sets no HOMEPAGE_URL")
 
 
 def main():
+    global HOLD_FILE, HOMEPAGE
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--out", required=True)
-    parser.add_argument("--packages-made", action="store_true",
-                        help="use the packages an earlier run made in OUT/packages")
-    parser.add_argument("cases", nargs="*", metavar="CASE", help=", ".join(CASES))
+    parser.add_argument("--packages", help="the build's packages (default BUILD/packages)")
+    parser.add_argument("--make-packages", action="store_true", help="make the packages with cpack first")
+    parser.add_argument("--hold-file", help="the Windows program that holds a file open")
+    parser.add_argument("cases", nargs="*", metavar="CASE", help=", ".join(["files", *CASES]))
     args = parser.parse_args()
-    unknown = [name for name in args.cases if name not in CASES]
+    unknown = [name for name in args.cases if name not in CASES and name != "files"]
     if unknown:
-        parser.error(f"unknown cases {unknown}; the cases are {', '.join(CASES)}")
+        parser.error(f"unknown cases {unknown}; the cases are files, {', '.join(CASES)}")
+    cases = args.cases or ["files", *CASES]
+    if PRIVATE_MOUNTS & set(cases) and os.environ.get("NORVALE_PRIVATE_MOUNTS") != "1":
+        # The whole run, Wine's server too, in a mount namespace of its own.
+        if subprocess.run(["unshare", "--mount", "--propagation", "private", "true"],
+                          capture_output=True).returncode != 0:
+            print("check_installer: no private mount namespace here; skipped", file=sys.stderr)
+            return SKIPPED
+        os.environ["NORVALE_PRIVATE_MOUNTS"] = "1"
+        return subprocess.run(["unshare", "--mount", "--propagation", "private", sys.executable,
+                               os.path.abspath(__file__), *sys.argv[1:]]).returncode
+    HOLD_FILE = args.hold_file
     folder = tempfile.mkdtemp(prefix="norvale-installer-")
     try:
-        packages = Packages(os.path.abspath(args.build), os.path.abspath(args.out), project_version(args.build),
-                            not args.packages_made)
-        if not args.packages_made:
-            check_zip(packages)
-            check_installer_file(packages)
-        for name in args.cases or CASES:
+        HOMEPAGE = project_homepage()
+        build = os.path.abspath(args.build)
+        packages = Packages(build, os.path.abspath(args.packages or os.path.join(build, "packages")),
+                            project_version(args.build), args.make_packages)
+        for name in cases:
+            if name == "files":
+                check_zip(packages)
+                check_installer_file(packages)
+                continue
             machine = Machine(os.path.join(folder, name))
+            machine.out = os.path.join(folder, name)
             try:
                 CASES[name](packages, os.path.abspath(args.out), machine)
             finally:
