@@ -65,7 +65,7 @@ void Remove_Pending_Message(const QString &folder, const QString &text)
 
 QString Take_Pending_Message(const QString &folder)
 {
-    const QString text = Read_Pending_Message(folder);
+    QString text = Read_Pending_Message(folder);
     Remove_Pending_Message(folder, text);
     return text;
 }
