@@ -68,5 +68,6 @@ void Entry_Keeper::Give_Back_Unless_Accepted(QLineEdit *edit)
     if (edit->text() != kept) {
         Show(edit, kept);
         QApplication::beep();
+        emit Given_Back(edit);
     }
 }

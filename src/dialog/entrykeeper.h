@@ -35,6 +35,10 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+signals:
+    // The field's text gave way to its kept value, with a beep.
+    void Given_Back(QLineEdit *edit);
+
 private:
     void Give_Back_Unless_Accepted(QLineEdit *edit);
 
