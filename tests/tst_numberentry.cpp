@@ -441,6 +441,17 @@ void Test_Number_Entry::Paste_As_Typing_data()
     // Fits the notation but not the range: given back on Return.
     QTest::newRow("out of range") << english << length << "123456\n"
                                   << "1000.000" << 1000.0 << 0;
+    // Longer than the field's 32767 characters: refused whole, never cut
+    // to another number (0 or 1 here).
+    const QString as_long_as_taken = QString(32764, QLatin1Char('0')) + "1.5";
+    QTest::newRow("40,000 zeros, then 1.5: refused whole")
+        << english << length << QString(40000, QLatin1Char('0')) + "1.5"
+        << "1000.000" << 1000.0 << 1;
+    QTest::newRow("32,766 zeros, then 1.5: refused whole")
+        << english << length << QString(32766, QLatin1Char('0')) + "1.5"
+        << "1000.000" << 1000.0 << 1;
+    QTest::newRow("as long as the field takes: taken")
+        << english << length << as_long_as_taken << as_long_as_taken << 1.5 << 0;
 }
 
 void Test_Number_Entry::Paste_As_Typing()
@@ -474,11 +485,13 @@ void Test_Number_Entry::Huge_Paste_Never_Reaches_Results()
     QLineEdit *length = Edit_At(dialog, "Nominal_Length_Edit");
     Click(length);
     QTest::keyClick(length, Qt::Key_A, Qt::ControlModifier);
+    QSignalSpy rejections(length, SIGNAL(inputRejected()));
     QGuiApplication::clipboard()->setText(QString(100000, QLatin1Char('9')));
     QTest::keySequence(length, QKeySequence::Paste);
-    QVERIFY(length->text().size() > 1000);
-    // Leaving the field gives the kept length back; the next commit
-    // computes from it.
+    // Refused whole, with one beep: the field keeps the kept length, and
+    // the next commit computes from it.
+    QCOMPARE(rejections.count(), 1);
+    QCOMPARE(length->text(), QString("1000.000"));
     Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "30");
     QCOMPARE(length->text(), QString("1000.000"));
     QCOMPARE(Edit_At(dialog, "Correction_Edit")->text(), QString("0.115"));

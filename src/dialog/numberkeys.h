@@ -15,8 +15,8 @@ bool Means_Decimal_Point(int key, bool keypad, const QString &text, const QStrin
 bool Is_Blank(const QString &text);
 
 // Keyboard help for the number fields: the decimal key of the user's layout
-// enters the point the fields read, blanks are refused, and a refused key
-// is heard.
+// enters the point the fields read, blanks are refused (an input method's
+// too), and a refused key is heard.
 class Number_Keys : public QObject
 {
     Q_OBJECT
@@ -28,6 +28,9 @@ public:
 
 public slots:
     void Refused();
+
+private:
+    void Refuse(QObject *watched);
 };
 
 #endif

@@ -6,6 +6,8 @@ Number_Validator::Number_Validator(QObject *parent) : QDoubleValidator(parent) {
 
 QValidator::State Number_Validator::validate(QString &input, int &position) const
 {
+    if (input.size() > Longest_Number_Text)
+        return Invalid;
     // Pasted text arrives here whole: what a spreadsheet or another
     // program adds around a number goes, and a decimal comma reads as the
     // comma key would type it. Keys never bring white space (Number_Keys
