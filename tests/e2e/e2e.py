@@ -681,13 +681,14 @@ def case_unfinished_entries_give_way(ctx):
     bells = beeps_of(ctx)
     app = ctx.start()
     app.enter("axis_cte", "12.5")
-    # A pasted number of 100,000 digits is no exception: refused beyond the
-    # field's 32767 characters, and given back when the field is left.
-    # (Pasted before anything is copied from the program: see PASTE_CASES.)
+    # A pasted number of 100,000 digits is longer than the field's 32767
+    # characters: refused whole, with one beep, and the field keeps its
+    # length. (Pasted before anything is copied from the program: see
+    # PASTE_CASES.)
     app.paste("length", "9" * 100000)
     app.keys("Tab")
     app.position = (app.position + 1) % len(FIELDS)
-    beeps = 2
+    beeps = 1
     check_beeps(bells, beeps, "a huge paste")
     for field, keys, kept in UNFINISHED_CASES:
         app.focus(field)
