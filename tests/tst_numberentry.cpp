@@ -444,12 +444,12 @@ void Test_Number_Entry::Paste_As_Typing_data()
     // Longer than the field's 32767 characters: refused whole, never cut
     // to another number (0 or 1 here).
     const QString as_long_as_taken = QString(32764, QLatin1Char('0')) + "1.5";
+    const QString far_too_long = QString(40000, QLatin1Char('0')) + "1.5";
+    const QString just_too_long = QString(32766, QLatin1Char('0')) + "1.5";
     QTest::newRow("40,000 zeros, then 1.5: refused whole")
-        << english << length << QString(40000, QLatin1Char('0')) + "1.5"
-        << "1000.000" << 1000.0 << 1;
+        << english << length << far_too_long << "1000.000" << 1000.0 << 1;
     QTest::newRow("32,766 zeros, then 1.5: refused whole")
-        << english << length << QString(32766, QLatin1Char('0')) + "1.5"
-        << "1000.000" << 1000.0 << 1;
+        << english << length << just_too_long << "1000.000" << 1000.0 << 1;
     QTest::newRow("as long as the field takes: taken")
         << english << length << as_long_as_taken << as_long_as_taken << 1.5 << 0;
 }

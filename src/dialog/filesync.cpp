@@ -71,9 +71,7 @@ bool Sync_Folder(const QString &folder, QString &reason)
 
 void Take_Owner_Of(const QString &model, const QString &path)
 {
-    struct stat owner
-    {
-    };
+    struct stat owner = {};
     if (::stat(QFile::encodeName(model).constData(), &owner) != 0)
         return;
     // Failing is no fault: the file is then the writer's, as any new file.

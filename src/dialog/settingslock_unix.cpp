@@ -39,9 +39,7 @@ bool Settings_Lock::Try_Once(bool &busy, QString &reason, QByteArray &holder)
                                                                      : qt_error_string(errno);
         return false;
     }
-    struct stat opened
-    {
-    };
+    struct stat opened = {};
     if (::fstat(handle, &opened) != 0 || !S_ISREG(opened.st_mode)) {
         reason = Not_Regular_Reason(Path);
         ::close(handle);
@@ -59,9 +57,7 @@ bool Settings_Lock::Try_Once(bool &busy, QString &reason, QByteArray &holder)
     }
     // The holder before removes the file as it lets go; what was locked
     // then is no longer the lock file, and the next attempt makes it anew.
-    struct stat named
-    {
-    };
+    struct stat named = {};
     if (::stat(path.constData(), &named) != 0 || !Same_File(opened, named)) {
         busy = true;
         holder = Identity(named);
