@@ -1352,7 +1352,11 @@ void Test_Settings::Pending_Message_Kept_Until_Answered()
         TNorvale dialog;
         dialog.show();
         QStringList shown;
-        QTRY_VERIFY(!(shown += Messages->Take()).isEmpty());
+        const auto answered = [&shown, this] {
+            shown += Messages->Take();
+            return !shown.isEmpty();
+        };
+        QTRY_VERIFY(answered());
         QCOMPARE(shown, QStringList{"What could not be saved."});
         QTRY_VERIFY(!QFileInfo::exists(path));
         dialog.close();
