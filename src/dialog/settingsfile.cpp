@@ -225,7 +225,7 @@ QSettings *Open_Settings_File(const QString &path)
         const QByteArray text = As_Utf8(contents);
         if (text != contents) {
             // QSettings reads only files: it reads a copy in UTF-8, once,
-            // as it is made. The next save writes the file in UTF-8.
+            // as it is made. The save keeps the file itself in UTF-16.
             QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/norvale-settings-XXXXXX.ini"));
             QString reason;
             if (copy.open() && Write_All(copy, text, reason)) {
