@@ -20,6 +20,13 @@ namespace {
 const char *const Folder_Name = ".Norvale";
 const char *const File_Name = "settings.ini";
 
+// Whether the text is UTF-16 with a byte-order mark, and in which order.
+bool Is_Utf16(const QByteArray &contents, bool &little_endian)
+{
+    little_endian = contents.startsWith("\xff\xfe");
+    return little_endian || contents.startsWith("\xfe\xff");
+}
+
 // Why a folder could not be made: the nearest part of its path that exists
 // is either not a folder or not writable.
 QString Why_Not_Made(const QString &folder)
@@ -118,19 +125,16 @@ void Remove_Leftovers(const QString &path)
             QFile::remove(entry.absoluteFilePath());
 }
 
-// Whether the new text reads, as QSettings will read it, with every value
-// this save meant to write.
+// Whether the new text reads, as QSettings will read it, with every key
+// this save writes or must find, and the values it wrote.
 bool Holds_Values(const QByteArray &text, const QVariantMap &changed, const QVariantMap &defaults)
 {
-    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it) {
-        bool found = false;
-        const QByteArray value = Settings_Text_Value(text, it.key(), &found);
-        if (!found ||
-            (changed.contains(it.key()) && value != Settings_Value_Text(changed.value(it.key()))))
-            return false;
-    }
+    const QMap<QString, QByteArray> values = Settings_Text_Values(text);
     for (auto it = changed.cbegin(); it != changed.cend(); ++it)
-        if (Settings_Text_Value(text, it.key()) != Settings_Value_Text(it.value()))
+        if (!values.contains(it.key()) || values.value(it.key()) != Settings_Value_Text(it.value()))
+            return false;
+    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
+        if (!values.contains(it.key()))
             return false;
     return true;
 }
@@ -139,8 +143,8 @@ bool Holds_Values(const QByteArray &text, const QVariantMap &changed, const QVar
 // order and with its mark, where it was; UTF-8 otherwise.
 QByteArray In_Encoding_Of(const QByteArray &old_contents, const QByteArray &text)
 {
-    const bool little_endian = old_contents.startsWith("\xff\xfe");
-    if (!little_endian && !old_contents.startsWith("\xfe\xff"))
+    bool little_endian = false;
+    if (!Is_Utf16(old_contents, little_endian))
         return text;
     const QString unicode = QString::fromUtf8(text);
     QByteArray encoded(little_endian ? "\xff\xfe" : "\xfe\xff");
@@ -203,8 +207,8 @@ Settings_Place Prepare_Settings_Place(const QString &home)
 
 QByteArray As_Utf8(const QByteArray &contents)
 {
-    const bool little_endian = contents.startsWith("\xff\xfe");
-    if (!little_endian && !contents.startsWith("\xfe\xff"))
+    bool little_endian = false;
+    if (!Is_Utf16(contents, little_endian))
         return contents;
     QString text;
     text.reserve(contents.size() / 2);

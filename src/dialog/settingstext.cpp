@@ -1,6 +1,6 @@
 #include "settingstext.h"
 
-#include <QMap>
+#include <QSet>
 #include <QVector>
 
 #include <algorithm>
@@ -136,23 +136,17 @@ QByteArray Settings_Value_Text(const QVariant &value)
     return value.toString().toUtf8();
 }
 
-QByteArray Settings_Text_Value(const QByteArray &text, const QString &key, bool *found)
+QMap<QString, QByteArray> Settings_Text_Values(const QByteArray &text)
 {
-    const QByteArray name = key.toUtf8();
-    QByteArray value;
+    QMap<QString, QByteArray> values;
     bool general = true;
-    bool seen = false;
     for (const Ini_Line &line : Split_Lines(text, Text_Start(text))) {
         if (line.Type == Ini_Line::Section)
             general = Is_General(line);
-        else if (general && line.Type == Ini_Line::Key && line.Name == name) {
-            value = line.Value;
-            seen = true;
-        }
+        else if (general && line.Type == Ini_Line::Key)
+            values.insert(QString::fromUtf8(line.Name), line.Value);
     }
-    if (found)
-        *found = seen;
-    return value;
+    return values;
 }
 
 QByteArray Merged_Settings_Text(const QByteArray &text, const QVariantMap &changed,
@@ -166,12 +160,7 @@ QByteArray Merged_Settings_Text(const QByteArray &text, const QVariantMap &chang
     // lacks can go: after its first header, or where the text begins when
     // it has keys before any header (QSettings' General section too).
     QVariantMap written = changed;
-    QMap<QByteArray, QString> ours;
-    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
-        ours.insert(it.key().toUtf8(), it.key());
-    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
-        ours.insert(it.key().toUtf8(), it.key());
-    QMap<QString, bool> present;
+    QSet<QString> present;
     int header = -1;
     bool keys_before_header = false;
     bool general = true;
@@ -186,8 +175,7 @@ QByteArray Merged_Settings_Text(const QByteArray &text, const QVariantMap &chang
         } else if (general && line.Type == Ini_Line::Key) {
             if (!any_section)
                 keys_before_header = true;
-            if (ours.contains(line.Name))
-                present.insert(ours.value(line.Name), true);
+            present.insert(QString::fromUtf8(line.Name));
         }
     }
     for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
@@ -217,10 +205,9 @@ QByteArray Merged_Settings_Text(const QByteArray &text, const QVariantMap &chang
         const QByteArray line_end = text.mid(line.End, line.Next - line.End);
         if (line.Type == Ini_Line::Section)
             general = Is_General(line);
-        if (general && line.Type == Ini_Line::Key && ours.contains(line.Name) &&
-            written.contains(ours.value(line.Name))) {
-            merged += line.Name + '=' + Settings_Value_Text(written.value(ours.value(line.Name))) +
-                      line_end;
+        const QString key = QString::fromUtf8(line.Name);
+        if (general && line.Type == Ini_Line::Key && written.contains(key)) {
+            merged += line.Name + '=' + Settings_Value_Text(written.value(key)) + line_end;
         } else {
             merged += text.mid(line.Begin, line.Next - line.Begin);
         }

@@ -2,6 +2,7 @@
 #define NORVALE_SETTINGSTEXT_H
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QVariantMap>
 
@@ -19,9 +20,9 @@
 QByteArray Merged_Settings_Text(const QByteArray &text, const QVariantMap &changed,
                                 const QVariantMap &defaults);
 
-// A key's value in the General section as QSettings would read its text
-// (the last line of the key counts), and whether the key is there at all.
-QByteArray Settings_Text_Value(const QByteArray &text, const QString &key, bool *found = nullptr);
+// The values of the General section's keys as QSettings would read their
+// text (where a key stands twice, the last line counts).
+QMap<QString, QByteArray> Settings_Text_Values(const QByteArray &text);
 
 // How QSettings writes a value of this program (a number or a bool).
 QByteArray Settings_Value_Text(const QVariant &value);
