@@ -5,6 +5,16 @@
 # and -security suites.
 #   apt-sources.sh SOURCE_DIR
 set -euo pipefail
+usage="usage: tests/apt-sources.sh SOURCE_DIR
+Checks how scripts/apt-sources reads apt's settings, against settings made in a
+temporary folder."
+case "${1:-}" in
+    -h | --help) echo "$usage"; exit 0 ;;
+esac
+if [ $# -ne 1 ] || [ "${1#-}" != "$1" ]; then
+    echo "$usage" >&2
+    exit 2
+fi
 source_dir=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/norvale-apt-sources-XXXXXX")
 trap 'rm -rf "$work"' EXIT

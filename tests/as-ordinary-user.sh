@@ -4,6 +4,12 @@
 # ctest reports as skipped, when nobody cannot reach the program.
 #   as-ordinary-user.sh PROGRAM [ARGUMENTS...]
 set -eu
+usage="usage: tests/as-ordinary-user.sh PROGRAM [ARGUMENT...]
+Runs a test program as an ordinary user: itself, or nobody when run as root."
+case "${1:-}" in
+    -h | --help) echo "$usage"; exit 0 ;;
+    -* | "") echo "$usage" >&2; exit 2 ;;
+esac
 if [ "$(id -u)" -ne 0 ]; then
     exec "$@"
 fi

@@ -5,6 +5,13 @@
 # machine allows no private mount namespace.
 #   in-small-disk.sh PROGRAM [ARGUMENTS...]
 set -eu
+usage="usage: tests/failshim/in-small-disk.sh PROGRAM [ARGUMENT...]
+Runs a test program with its temporary folder on a 512 KiB tmpfs in a private
+mount namespace."
+case "${1:-}" in
+    -h | --help) echo "$usage"; exit 0 ;;
+    -* | "") echo "$usage" >&2; exit 2 ;;
+esac
 if ! unshare --mount --propagation private true 2>/dev/null; then
     echo "in-small-disk: no private mount namespace here; skipped" >&2
     exit 77

@@ -5,6 +5,16 @@
 # starts and ends cleanly.
 #   check_package.sh BUILD_DIR AUTOCLOSE_MODULE
 set -euo pipefail
+usage="usage: tests/packaging/check_package.sh BUILD_DIR AUTOCLOSE_MODULE [QT_MAJOR]
+Installs the build into a temporary folder and builds its Debian package, then
+checks both."
+case "${1:-}" in
+    -h | --help) echo "$usage"; exit 0 ;;
+esac
+if [ $# -lt 2 ] || [ $# -gt 3 ] || [ "${1#-}" != "$1" ]; then
+    echo "$usage" >&2
+    exit 2
+fi
 build=$(cd "$1" && pwd)
 autoclose=$2
 qt=${3:-5}

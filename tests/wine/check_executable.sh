@@ -7,9 +7,14 @@
 # resource) and the manifest that tells Windows how to run it.
 #   check_executable.sh BIN/norvale.exe resources/icons/norvale.png resources/source/norvale.svg VERSION
 set -euo pipefail
-if [ "$#" -ne 4 ]; then
-    echo "usage: $0 BIN/norvale.exe WINDOW_ICON.png ICON.svg VERSION" >&2
-    [ "${1:-}" = --help ] && exit 0
+usage="usage: tests/wine/check_executable.sh BIN/norvale.exe WINDOW_ICON.png ICON.svg VERSION
+Checks what Windows sees of norvale.exe: its header, imports, icon, version
+resource and manifest."
+case "${1:-}" in
+    -h | --help) echo "$usage"; exit 0 ;;
+esac
+if [ "$#" -ne 4 ] || [ "${1#-}" != "$1" ]; then
+    echo "$usage" >&2
     exit 2
 fi
 exe=$1

@@ -13,20 +13,24 @@
 set -uo pipefail
 # --unmarked leaves out the mark that tells the tests the profile is a
 # throwaway one, as in a real user's profile.
+usage="usage: tests/wine/in-fresh-prefix.sh [--qtest] [--unmarked] PROGRAM.exe [ARGUMENT...]
+Runs a Windows program under Wine in a throwaway prefix of its own and returns
+its exit code."
 qtest=false
 marked=true
 while [ $# -gt 0 ]; do
     case $1 in
+        -h | --help) echo "$usage"; exit 0 ;;
         --qtest) qtest=true ;;
         --unmarked) marked=false ;;
         --) shift; break ;;
-        -*) echo "in-fresh-prefix.sh: unknown option $1" >&2; exit 2 ;;
+        -*) echo "$usage" >&2; exit 2 ;;
         *) break ;;
     esac
     shift
 done
 if [ $# -eq 0 ]; then
-    echo "usage: in-fresh-prefix.sh [--qtest] [--unmarked] PROGRAM.exe [ARGUMENT...]" >&2
+    echo "$usage" >&2
     exit 2
 fi
 here=$(dirname "$0")
