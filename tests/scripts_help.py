@@ -86,9 +86,8 @@ def run(argv, cwd, env):
     return process.returncode, out.decode(errors="replace"), err.decode(errors="replace")
 
 
-def usage_line(text, rel):
-    lines = text.splitlines()
-    return bool(lines) and (lines[0] == f"usage: {rel}" or lines[0].startswith(f"usage: {rel} "))
+def usage_line(lines, rel):
+    return any(line == f"usage: {rel}" or line.startswith(f"usage: {rel} ") for line in lines)
 
 
 def main():
@@ -133,10 +132,12 @@ def main():
                 failures.append(f"{said}: still running after {TIME_LIMIT} s")
             elif code != expect_code:
                 failures.append(f"{said}: exit code {code}, not {expect_code}\n{err.strip()}")
+            # --help starts with the usage line; a refusal may say why first.
             text = out if where_usage == "out" else err
-            if not usage_line(text, rel):
-                failures.append(f"{said}: the standard {'output' if where_usage == 'out' else 'error'} "
-                                f"does not start with 'usage: {rel}':\n{text.strip()[:400]}")
+            lines = text.splitlines()[:1] if where_usage == "out" else text.splitlines()
+            if not usage_line(lines, rel):
+                where = "output does not start with" if where_usage == "out" else "error has no"
+                failures.append(f"{said}: the standard {where} 'usage: {rel}':\n{text.strip()[:400]}")
             if where_usage == "err" and out.strip():
                 failures.append(f"{said}: wrote to the standard output:\n{out.strip()[:400]}")
             if os.path.exists(marks):

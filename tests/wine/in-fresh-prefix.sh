@@ -11,11 +11,11 @@
 # the program is started through it, which keeps its exit code when Wine's
 # server kills a Unix side that lingers after the program has ended.
 set -uo pipefail
-# --unmarked leaves out the mark that tells the tests the profile is a
-# throwaway one, as in a real user's profile.
 usage="usage: tests/wine/in-fresh-prefix.sh [--qtest] [--unmarked] PROGRAM.exe [ARGUMENT...]
 Runs a Windows program under Wine in a throwaway prefix of its own and returns
 its exit code."
+# --unmarked leaves out the mark that tells the tests the profile is a
+# throwaway one, as in a real user's profile.
 qtest=false
 marked=true
 while [ $# -gt 0 ]; do
@@ -24,7 +24,7 @@ while [ $# -gt 0 ]; do
         --qtest) qtest=true ;;
         --unmarked) marked=false ;;
         --) shift; break ;;
-        -*) echo "$usage" >&2; exit 2 ;;
+        -*) printf 'in-fresh-prefix.sh: unknown option %s\n%s\n' "$1" "$usage" >&2; exit 2 ;;
         *) break ;;
     esac
     shift
