@@ -5,8 +5,8 @@ error stream and exit code 2, both before doing anything.
 
     scripts_help.py --source SOURCE_DIR [--skip PATH]...
 
-The commands are the files with a #! line in scripts/ and .ci/, and the
-shell scripts in tests/. Each runs in a copy of those folders, with a home,
+The commands are the files with a #! line in scripts/ and .ci/, the shell
+scripts in tests/ and the Python drivers in tests/wine/. Each runs in a copy of those folders, with a home,
 temporary and cache folder of its own, and with the tools a script's work
 would start (apt-get, sudo, cmake, wine, ...) replaced by stubs that record
 being started and fail. So a script that starts its work anyway is caught
@@ -34,7 +34,7 @@ TIME_LIMIT = 60
 
 def commands(source, skipped):
     found = []
-    for folder, pattern in (("scripts", None), (".ci", None), ("tests", ".sh")):
+    for folder, pattern in (("scripts", None), (".ci", None), ("tests", ".sh"), ("tests/wine", ".py")):
         for root, dirs, files in os.walk(os.path.join(source, folder)):
             dirs[:] = sorted(d for d in dirs if d != "__pycache__")
             for name in sorted(files):
@@ -45,7 +45,7 @@ def commands(source, skipped):
                 with open(path, "rb") as file:
                     first = file.readline().decode("utf-8", "replace")
                 # Without a #! line a file is sourced by the scripts, not run.
-                if first.startswith("#!") and rel not in skipped:
+                if first.startswith("#!") and rel not in skipped and (rel, first[2:].split()) not in found:
                     found.append((rel, first[2:].split()))
     return found
 

@@ -985,7 +985,8 @@ def project_homepage():
 
 def main():
     global HOLD_FILE, HOMEPAGE
-    parser = argparse.ArgumentParser()
+    parser = argparse.ArgumentParser(prog="tests/wine/check_installer.py",
+                                     description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("--packages", help="the build's packages (default BUILD/packages)")

@@ -48,7 +48,8 @@ def tests_of(build):
 
 
 def main():
-    parser = argparse.ArgumentParser()
+    parser = argparse.ArgumentParser(prog="tests/wine/check_native_tests.py",
+                                     description=__doc__.split("\n\n")[0])
     for option in ("--source", "--cross-build", "--toolchain", "--qt-dir"):
         parser.add_argument(option, required=True)
     args = parser.parse_args()

@@ -57,8 +57,14 @@ def main(wrapper, exit_with, dll, launcher):
     return 0
 
 
+USAGE = "usage: tests/wine/check_wrapper.py WRAPPER EXIT_WITH.exe DLL LAUNCHER.exe"
+
 if __name__ == "__main__":
-    if len(sys.argv) != 5:
-        print(__doc__.strip(), file=sys.stderr)
+    if sys.argv[1:2] in (["-h"], ["--help"]):
+        print(USAGE)
+        print(__doc__.split("\n\n")[0])
+        sys.exit(0)
+    if len(sys.argv) != 5 or any(argument.startswith("-") for argument in sys.argv[1:]):
+        print(USAGE, file=sys.stderr)
         sys.exit(2)
     sys.exit(main(*sys.argv[1:]))

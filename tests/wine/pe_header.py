@@ -85,12 +85,19 @@ def dll_characteristics(path):
     return [DLL_CHARACTERISTICS.get(bit, f"{bit:#06x}") for bit in (1 << n for n in range(16)) if flags & bit]
 
 
+USAGE = "usage: tests/wine/pe_header.py [--require-windows] FILE"
+
+
 def main(arguments):
+    if arguments[:1] in (["-h"], ["--help"]):
+        print(USAGE)
+        print(__doc__.strip())
+        return 0
     require = arguments[:1] == ["--require-windows"]
     if require:
         arguments = arguments[1:]
-    if len(arguments) != 1:
-        print(__doc__.strip(), file=sys.stderr)
+    if len(arguments) != 1 or arguments[0].startswith("-"):
+        print(USAGE, file=sys.stderr)
         return 2
     try:
         fields = read_header(arguments[0])

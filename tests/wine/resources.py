@@ -147,9 +147,14 @@ def manifest_tree(path):
 
 def main():
     commands = {"versioninfo": version_info, "manifest": manifest, "manifest-tree": manifest_tree}
+    usage = "usage: tests/wine/resources.py versioninfo|manifest|manifest-tree FILE"
+    if sys.argv[1:2] in (["-h"], ["--help"]):
+        print(usage)
+        print(__doc__)
+        return 0
     if len(sys.argv) != 3 or sys.argv[1] not in commands:
-        print(__doc__, file=sys.stderr)
-        return 0 if sys.argv[1:2] in (["-h"], ["--help"]) else 2
+        print(usage, file=sys.stderr)
+        return 2
     found = commands[sys.argv[1]](sys.argv[2])
     if isinstance(found, dict):
         found = [f"{name}={value}" for name, value in found.items()]
