@@ -4,6 +4,7 @@
 // the memory growth over 10,000 commits.
 #include "applicationattributes.h"
 #include "baseline_dialog.h"
+#include "seedsettings.h"
 #include "testsupport.h"
 #include "tnorvale.h"
 #include "unitclick.h"
@@ -216,12 +217,10 @@ int main(int argc, char **argv)
     QApplication::setStyle(QStringLiteral("fusion"));
     // A settings file as a previous run leaves it. The dialogs here are
     // never closed, so none of them rewrites it.
-    Write_Settings(process.Home().Settings_Path(), {{"Units_Metric", true},
-                                                    {"Axis_Temp", 20},
-                                                    {"Axis_CTE", 10},
-                                                    {"Part_Temp", 20},
-                                                    {"Part_CTE", 11.5},
-                                                    {"Nominal_Length", 1000}});
+    if (!Write_Seed_Settings(process.Home().Settings_Path())) {
+        std::fprintf(stderr, "norvale_bench: the settings file was not written\n");
+        return 1;
+    }
 
     benchmark::Initialize(&argc, argv);
     Median_Reporter reporter;

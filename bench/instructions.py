@@ -1,21 +1,29 @@
 #!/usr/bin/python3
-"""Instructions counted by callgrind, Norvale against its widget tree in
-bare Qt with the same attributes; fails when Norvale needs more than LIMIT
-times the yardstick's count for either measure:
+"""Instructions counted by callgrind: Norvale's own work, as Norvale's count
+less that of its widget tree in bare Qt with the same attributes, for
 
-  start-up     from process start until the window is mapped (the first
-               call of xcb_map_window), a whole process under Xvfb;
+  start-up     from process start until the window's first paint is on the
+               screen (the first QBackingStore::flush has returned), a whole
+               process under Xvfb, with a settings file present that both
+               programs read (written by seed_settings);
   unit switch  a round trip of clicks (to imperial and back), each click
                counted until the window is laid out and repainted
                (switch_instructions, on the offscreen platform).
 
-    instructions.py NORVALE BASELINE SWITCH_PROGRAM
+    instructions.py NORVALE BASELINE SWITCH_PROGRAM SEED_PROGRAM
+
+Fails when, for either measure, the difference is above its limit in
+instructions (LIMITS) or Norvale needs more than RATIO times the bare-Qt
+count. The difference is the gate: Norvale's own work is a fraction of a per
+cent of what Qt does for the same window, which a ratio alone would not see.
 
 Unlike times, instruction counts do not move with the machine's load: the
-same build counts the same to a fraction of a per cent. Each measure is the
-median of a few runs. Needs a session bus (run it under dbus-run-session),
-as on a desktop: without one every Qt program forks dbus-launch as it
-starts. Needs valgrind and Debian's python3-xlib."""
+same build counts the same to a few hundred thousand instructions at
+start-up (about 0.2 %, the X server's replies read in other batches) and
+a few thousand for a switch. Each measure is the median of a few runs.
+Needs a session bus (run it under dbus-run-session), as on a desktop:
+without one every Qt program forks dbus-launch as it starts. Needs valgrind
+and Debian's python3-xlib."""
 import glob
 import os
 import select
@@ -30,10 +38,15 @@ from Xlib import X, display, protocol
 
 from startup import start_xvfb
 
-LIMIT = 1.05
+RATIO = 1.05
+# Norvale's count less the bare-Qt count, at most: what Norvale measured
+# plus a margin for the runs' spread (docs/measurements.md).
+LIMITS = {"start-up": 1_000_000, "unit switch": 400_000}
 STARTUP_RUNS = 3
 SWITCH_ROUNDS = 3
 VALGRIND = ["valgrind", "--tool=callgrind", "--quiet"]
+# Where Qt hands a painted window to the window system, in Qt 5 and Qt 6.
+FIRST_PAINT = "QBackingStore::flush*"
 
 
 def summary(path):
@@ -53,29 +66,40 @@ def trigger(path):
     return ""
 
 
-def startup_count(connection, executable, env, folder):
-    """Instructions until the first window is mapped, one run."""
+def wait_for_map(connection, process, executable, deadline):
+    """The first window the process maps (no other client maps any)."""
+    while True:
+        if time.monotonic() > deadline or process.poll() is not None:
+            raise SystemExit(f"instructions: {executable} mapped no window")
+        while connection.pending_events():
+            event = connection.next_event()
+            if event.type == X.MapNotify and not event.override:
+                return event.window
+        select.select([connection], [], [], 0.05)
+
+
+def startup_count(connection, executable, env, folder, seed):
+    """Instructions until the first paint has reached the window, one run,
+    with the benchmarks' settings file in a fresh home."""
     delete = connection.intern_atom("WM_DELETE_WINDOW")
     protocols = connection.intern_atom("WM_PROTOCOLS")
     home = tempfile.mkdtemp(prefix="norvale-instructions-home-")
+    subprocess.run([seed, home], check=True)
     out = os.path.join(folder, "startup.%p")
-    process = subprocess.Popen(VALGRIND + ["--dump-before=xcb_map_window",
+    process = subprocess.Popen(VALGRIND + [f"--dump-after={FIRST_PAINT}",
                                            f"--callgrind-out-file={out}", executable],
                                env=dict(env, HOME=home), stdout=subprocess.DEVNULL,
                                stderr=subprocess.PIPE)
     try:
-        window = None
         deadline = time.monotonic() + 120
-        while window is None:
+        window = wait_for_map(connection, process, executable, deadline)
+        # The close comes once the first paint is counted: a close before
+        # it would leave nothing to count.
+        painted = os.path.join(folder, f"startup.{process.pid}.1")
+        while not os.path.exists(painted):
             if time.monotonic() > deadline or process.poll() is not None:
-                raise SystemExit(f"instructions: {executable} mapped no window")
-            while connection.pending_events():
-                event = connection.next_event()
-                if event.type == X.MapNotify and not event.override:
-                    window = event.window
-                    break
-            if window is None:
-                select.select([connection], [], [], 0.05)
+                raise SystemExit(f"instructions: {executable} never painted its window")
+            time.sleep(0.02)
         # Closed as a window manager closes it.
         message = protocol.event.ClientMessage(window=window, client_type=protocols,
                                                data=(32, [delete, X.CurrentTime, 0, 0, 0]))
@@ -90,16 +114,13 @@ def startup_count(connection, executable, env, folder):
     if process.returncode != 0:
         raise SystemExit(f"instructions: {executable} ended with {process.returncode}\n"
                          f"{errors.decode(errors='replace')}")
-    dumps = glob.glob(os.path.join(folder, f"startup.{process.pid}.1"))
-    if not dumps:
-        raise SystemExit(f"instructions: {executable} never called xcb_map_window")
-    count = summary(dumps[0])
+    count = summary(painted)
     for path in glob.glob(os.path.join(folder, f"startup.{process.pid}*")):
         os.remove(path)
     return count
 
 
-def startup_counts(norvale, baseline, env):
+def startup_counts(norvale, baseline, seed, env):
     server, name = start_xvfb()
     folder = tempfile.mkdtemp(prefix="norvale-instructions-")
     try:
@@ -110,8 +131,8 @@ def startup_counts(norvale, baseline, env):
         connection.sync()
         counts = {"norvale": [], "baseline": []}
         for _ in range(STARTUP_RUNS):
-            counts["norvale"].append(startup_count(connection, norvale, env, folder))
-            counts["baseline"].append(startup_count(connection, baseline, env, folder))
+            counts["norvale"].append(startup_count(connection, norvale, env, folder, seed))
+            counts["baseline"].append(startup_count(connection, baseline, env, folder, seed))
         connection.close()
     finally:
         server.terminate()
@@ -147,32 +168,41 @@ def switch_counts(program, env):
             for name, values in clicks.items()}
 
 
+def verdict(met):
+    return "met" if met else "MISSED"
+
+
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 5:
         raise SystemExit(__doc__)
-    norvale, baseline, switch_program = sys.argv[1:]
+    norvale, baseline, switch_program, seed = sys.argv[1:]
     if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
         raise SystemExit("instructions: no session bus; run it under dbus-run-session")
     runtime = tempfile.mkdtemp(prefix="norvale-instructions-run-")
     os.chmod(runtime, 0o700)
     try:
         env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
-        measures = {"start-up until the window is mapped": startup_counts(norvale, baseline, env),
-                    "unit switch, a round trip": switch_counts(switch_program, env)}
+        measures = {("start-up", "start-up until the first paint"):
+                    startup_counts(norvale, baseline, seed, env),
+                    ("unit switch", "unit switch, a round trip"):
+                    switch_counts(switch_program, env)}
     finally:
         shutil.rmtree(runtime, ignore_errors=True)
 
     failed = False
-    for measure, counts in measures.items():
+    for (key, measure), counts in measures.items():
         mine = statistics.median(counts["norvale"])
         theirs = statistics.median(counts["baseline"])
+        difference = mine - theirs
         ratio = mine / theirs
-        met = ratio <= LIMIT
-        failed = failed or not met
-        print(f"{measure}: {mine:,.0f} instructions against {theirs:,.0f} in bare Qt: "
-              f"{ratio:.3f} x (limit {LIMIT}: {'met' if met else 'MISSED'})")
+        limit = LIMITS[key]
+        failed = failed or difference > limit or ratio > RATIO
+        print(f"{measure}: Norvale {mine:,.0f} instructions, bare Qt {theirs:,.0f}")
+        print(f"  Norvale's own: {difference:+,.0f} (limit {limit:,}: "
+              f"{verdict(difference <= limit)}); {ratio:.4f} x (limit {RATIO}: "
+              f"{verdict(ratio <= RATIO)})")
         spread = [f"{min(values):,}..{max(values):,}" for values in counts.values()]
-        print(f"  runs: norvale {spread[0]}, bare Qt {spread[1]}")
+        print(f"  runs: Norvale {spread[0]}, bare Qt {spread[1]}")
     return 1 if failed else 0
 
 

@@ -6,11 +6,13 @@
 // Norvale's for both. Outside valgrind it only switches.
 #include "applicationattributes.h"
 #include "baseline_dialog.h"
+#include "seedsettings.h"
 #include "testsupport.h"
 #include "tnorvale.h"
 #include "unitclick.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QStyleFactory>
@@ -42,10 +44,13 @@ void Round_Trip(QAbstractButton *imperial, QAbstractButton *metric)
 
 // Work a window defers to its own timers (a save after a change) is done
 // before the next count starts, so that no count takes in a share of it
-// that depends on how fast valgrind runs.
-void Finish_Deferred_Work(QWidget *window)
+// that depends on how fast valgrind runs: the timers of both windows, or
+// Norvale's save after its click would land in the bare-Qt click's count.
+void Finish_Deferred_Work()
 {
-    const QList<QTimer *> timers = window->findChildren<QTimer *>();
+    QList<QTimer *> timers;
+    for (const QWidget *window : QApplication::topLevelWidgets())
+        timers += window->findChildren<QTimer *>();
     const bool idle = QTest::qWaitFor(
         [&timers] {
             return std::none_of(timers.cbegin(), timers.cend(), [](const QTimer *timer) {
@@ -62,7 +67,7 @@ void Finish_Deferred_Work(QWidget *window)
 void Counted_Switch(QAbstractButton *button, const char *name)
 {
     Activate_Window_Of(button);
-    Finish_Deferred_Work(button->window());
+    Finish_Deferred_Work();
     CALLGRIND_ZERO_STATS;
     Switch_To(button);
     CALLGRIND_DUMP_STATS_AT(name);
@@ -78,12 +83,10 @@ int main(int argc, char **argv)
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
     // A settings file as a previous run leaves it; neither dialog is closed,
     // so nothing rewrites it.
-    Write_Settings(process.Home().Settings_Path(), {{"Units_Metric", true},
-                                                    {"Axis_Temp", 20},
-                                                    {"Axis_CTE", 10},
-                                                    {"Part_Temp", 20},
-                                                    {"Part_CTE", 11.5},
-                                                    {"Nominal_Length", 1000}});
+    if (!Write_Seed_Settings(process.Home().Settings_Path())) {
+        qWarning("switch_instructions: the settings file was not written");
+        return 1;
+    }
     TNorvale dialog;
     Baseline_Dialog baseline;
     baseline.show();
