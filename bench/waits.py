@@ -64,7 +64,8 @@ ENTERED = "Axis_Temp=21"
 
 def arguments(call):
     """The top-level arguments of a system call as strace prints it."""
-    inner = call[call.index("(") + 1:]
+    inner = call[call.index("(") + 1:call.rindex(")")] if call.endswith(")") else \
+        call[call.index("(") + 1:]
     parts, depth, start = [], 0, 0
     for at, character in enumerate(inner):
         if character in "[{":
