@@ -31,6 +31,8 @@ class Test_Layout : public Fresh_Home_Test
 private slots:
     void Layout_Table_data();
     void Layout_Table();
+    void Input_Captions_data();
+    void Input_Captions();
     void Grid_Sizes();
     void Window_Texts();
     void Start_Size();
@@ -143,6 +145,44 @@ void Test_Layout::Layout_Table()
     } else if (auto *line = qobject_cast<QFrame *>(widget)) {
         QCOMPARE(line->frameShape(), QFrame::HLine);
         QCOMPARE(line->frameShadow(), QFrame::Sunken);
+    }
+}
+
+void Test_Layout::Input_Captions_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("emphasised");
+
+    // The one caption without a colon is the window as its users know it.
+    QTest::newRow("axis temperature") << "Axis_Temp_Caption"
+                                      << "Axis Temperature:" << false;
+    QTest::newRow("axis coefficient") << "Axis_CTE_Caption"
+                                      << "Axis Expansion Coefficient" << false;
+    QTest::newRow("part temperature") << "Part_Temp_Caption"
+                                      << "Part Temperature:" << false;
+    QTest::newRow("part coefficient") << "Part_CTE_Caption"
+                                      << "Part Expansion Coefficient:" << false;
+    QTest::newRow("nominal length") << "Nominal_Length_Caption"
+                                    << "Nominal Measurement Length:" << true;
+}
+
+void Test_Layout::Input_Captions()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    QFETCH(bool, emphasised);
+
+    TNorvale dialog;
+    auto *label = qobject_cast<QLabel *>(Widget_At(dialog, qPrintable(caption)));
+    QVERIFY(label);
+    QCOMPARE(label->text(), text);
+    // The field and its unit suffix beside the caption share its font.
+    const Cell cell = Cell_Of(qPrintable(caption));
+    for (int column = 0; column < 3; ++column) {
+        QWidget *widget = Grid_Of(dialog, true)->itemAtPosition(cell.Row, column)->widget();
+        QCOMPARE(widget->font().stretch() == 105, emphasised);
+        QCOMPARE(widget->font() == QApplication::font(), !emphasised);
     }
 }
 

@@ -90,8 +90,7 @@ void Test_Lifecycle::Validators_Belong_To_Dialog()
     const QList<QValidator *> validators =
         dialog.findChildren<QValidator *>(QString(), Qt::FindDirectChildrenOnly);
     QCOMPARE(validators.size(), 5);
-    for (const char *name : {"Axis_Temp_Edit", "Axis_CTE_Edit", "Part_Temp_Edit", "Part_CTE_Edit",
-                             "Nominal_Length_Edit"})
+    for (const char *name : Input_Fields)
         QVERIFY(validators.contains(const_cast<QValidator *>(Edit_At(dialog, name)->validator())));
 }
 
@@ -174,7 +173,7 @@ void Test_Lifecycle::Missing_Pictures()
     QVERIFY(shown);
     QVERIFY(picture.isNull());
     QVERIFY(size.width() >= 359 && size.height() >= 504);
-    QCOMPARE(texts, QStringList({"20.00", "10.0", "20.00", "11.5", "1000.000"}));
+    QCOMPARE(texts, First_Start_Texts(true));
     QVERIFY(QFile::exists(":/gui/background.png"));
 }
 

@@ -10,14 +10,13 @@
 
 namespace {
 
-const char *const Unit_Labels[] = {
-    "Axis_Temp_Units",      "Axis_CTE_Units",   "Part_Temp_Units",      "Part_CTE_Units",
-    "Nominal_Length_Units", "Correction_Units", "Expected_Length_Units"};
-
 QStringList Unit_Texts(const TNorvale &dialog)
 {
+    std::vector<const char *> labels = Input_Items("_Units");
+    labels.push_back("Correction_Units");
+    labels.push_back("Expected_Length_Units");
     QStringList texts;
-    for (const char *name : Unit_Labels)
+    for (const char *name : labels)
         texts << qobject_cast<QLabel *>(Widget_At(dialog, name))->text();
     return texts;
 }
@@ -382,9 +381,12 @@ void Test_Units::Committed_Text_Is_What_Parser_Reads()
     QLineEdit *edit = Edit_At(dialog, qPrintable(field));
     const int index = Input_Index(field);
     const double before = QVector<double>{20.0, 10.0, 20.0, 11.5, 1000.0}.at(index);
-    Type_Into(edit, entry);
-    const QString shown = edit->text();
+    // Whether the field accepts the text is seen before Return: a text it
+    // does not accept gives way to the kept value then.
+    Type_Without_Commit(edit, entry);
     const bool committed = edit->hasAcceptableInput();
+    QTest::keyClick(edit, Qt::Key_Return);
+    const QString shown = edit->text();
     bool readable = false;
     const double read = shown.toDouble(&readable);
     const double saved = Saved_Values(dialog, Home->Settings_Path()).at(index);

@@ -9,12 +9,21 @@
 
 namespace {
 
+// What each kind of field takes as typed, in each system.
 constexpr Field_Range Temperature_Range{-99.99, 99.99, 2};
+constexpr Field_Range Metric_CTE_Range{0.0, Metric_CTE_Top, 1};
+constexpr Field_Range Imperial_CTE_Range{0.0, Imperial_CTE_Top, 1};
+constexpr Field_Range Metric_Length_Range{0.0, Metric_Length_Top, 3};
+constexpr Field_Range Imperial_Length_Range{0.0, Imperial_Length_Top, 5};
 
+// Columns: caption, key, default, replacement, load bottom and top, metric
+// and imperial ranges, conversions to imperial and to metric, unit kind,
+// row, line above, emphasised.
+//
 // Some columns look like slips and are kept on purpose, so that the files
 // users already have load as they always did:
-// - the coefficients are held at load to the temperature range, not to
-//   their own 0 to 99.9;
+// - the coefficients are held at load to the temperature range (-99.99 to
+//   99.99), not to their own 0 to 99.9;
 // - an out-of-range part coefficient is replaced by 10, not its default 11.5;
 // - negative loaded lengths are kept, down to minus the top, so that no
 //   result overflows to an infinity;
@@ -23,51 +32,18 @@ const std::array<Input_Field, Input_Count> Table{{
     {"Axis Temperature:", "Axis_Temp", 20.0, 20.0, -99.99, 99.99, Temperature_Range,
      Temperature_Range, Celsius_To_Fahrenheit, Fahrenheit_To_Celsius, Unit_Kind::Temperature, 3,
      false, false},
-    {"Axis Expansion Coefficient",
-     "Axis_CTE",
-     10.0,
-     10.0,
-     -99.99,
-     99.99,
-     {0.0, Metric_CTE_Top, 1},
-     {0.0, Imperial_CTE_Top, 1},
-     Metric_CTE_To_Imperial,
-     Imperial_CTE_To_Metric,
-     Unit_Kind::Coefficient,
-     4,
-     false,
-     false},
+    {"Axis Expansion Coefficient", "Axis_CTE", 10.0, 10.0, -99.99, 99.99, Metric_CTE_Range,
+     Imperial_CTE_Range, Metric_CTE_To_Imperial, Imperial_CTE_To_Metric, Unit_Kind::Coefficient, 4,
+     false, false},
     {"Part Temperature:", "Part_Temp", 20.0, 20.0, -99.99, 99.99, Temperature_Range,
      Temperature_Range, Celsius_To_Fahrenheit, Fahrenheit_To_Celsius, Unit_Kind::Temperature, 5,
      false, false},
-    {"Part Expansion Coefficient:",
-     "Part_CTE",
-     11.5,
-     10.0,
-     -99.99,
-     99.99,
-     {0.0, Metric_CTE_Top, 1},
-     {0.0, Imperial_CTE_Top, 1},
-     Metric_CTE_To_Imperial,
-     Imperial_CTE_To_Metric,
-     Unit_Kind::Coefficient,
-     6,
-     false,
-     false},
-    {"Nominal Measurement Length:",
-     "Nominal_Length",
-     1000.0,
-     1000.0,
-     -Metric_Length_Top,
-     Metric_Length_Top,
-     {0.0, Metric_Length_Top, 3},
-     {0.0, Imperial_Length_Top, 5},
-     Millimetres_To_Inches,
-     Inches_To_Millimetres,
-     Unit_Kind::Length,
-     8,
-     true,
-     true},
+    {"Part Expansion Coefficient:", "Part_CTE", 11.5, 10.0, -99.99, 99.99, Metric_CTE_Range,
+     Imperial_CTE_Range, Metric_CTE_To_Imperial, Imperial_CTE_To_Metric, Unit_Kind::Coefficient, 6,
+     false, false},
+    {"Nominal Measurement Length:", "Nominal_Length", 1000.0, 1000.0, -Metric_Length_Top,
+     Metric_Length_Top, Metric_Length_Range, Imperial_Length_Range, Millimetres_To_Inches,
+     Inches_To_Millimetres, Unit_Kind::Length, 8, true, true},
 }};
 
 int Last_Input_Row()
