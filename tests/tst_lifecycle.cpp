@@ -11,7 +11,9 @@
 #include <QValidator>
 
 // Qt's hook for signal and slot tracing (QtCore's, as Qt Test's signal
-// dumper uses it): called on every slot reached through a signal.
+// dumper uses it): called on every slot reached through a signal. The
+// names are Qt's.
+// NOLINTBEGIN(readability-identifier-naming)
 struct QSignalSpyCallbackSet
 {
     using Begin_Callback = void (*)(QObject *, int, void **);
@@ -22,6 +24,7 @@ struct QSignalSpyCallbackSet
     End_Callback slot_end_callback;
 };
 void qt_register_signal_spy_callbacks(QSignalSpyCallbackSet *callback_set);
+// NOLINTEND(readability-identifier-naming)
 
 namespace {
 
