@@ -2,6 +2,7 @@
 // tab order and how the layout follows a resize.
 #include "testsupport.h"
 
+#include "inputfields.h"
 #include "tnorvale.h"
 
 #include <QFrame>
@@ -191,14 +192,20 @@ void Test_Layout::Grid_Sizes()
     TNorvale dialog;
     QCOMPARE(Grid_Of(dialog, false)->rowCount(), 2);
     QCOMPARE(Grid_Of(dialog, false)->columnCount(), 3);
-    QCOMPARE(Grid_Of(dialog, true)->rowCount(), 15);
+    // The inner grid ends with the spacer below the information text.
+    QCOMPARE(Grid_Of(dialog, true)->rowCount(), Lower_Info_Spacer_Row() + 1);
     QCOMPARE(Grid_Of(dialog, true)->columnCount(), 3);
     // The cells that stay empty.
     QVERIFY(!Grid_Of(dialog, true)->itemAtPosition(0, 2));
     QVERIFY(!Grid_Of(dialog, true)->itemAtPosition(1, 0));
     QVERIFY(!Grid_Of(dialog, true)->itemAtPosition(1, 2));
     QCOMPARE(Grid_Of(dialog, false)->count(), 4);
-    QCOMPARE(Grid_Of(dialog, true)->count(), 30);
+    // Nothing in the inner grid but the items of the layout table.
+    const auto inner_items = std::count_if(Dialog_Layout().cbegin(), Dialog_Layout().cend(),
+                                           [](const Layout_Item &item) {
+                                               return item.Where.Inner;
+                                           });
+    QCOMPARE(Grid_Of(dialog, true)->count(), int(inner_items));
     QCOMPARE(dialog.findChildren<QRadioButton *>().size(), 2);
 }
 
@@ -251,9 +258,12 @@ void Test_Layout::Tab_Order()
 {
     TNorvale dialog;
     QVERIFY(Show_Active(dialog));
-    const QStringList chain{"Metric_Button",       "Imperial_Button", "Axis_Temp_Edit",
-                            "Axis_CTE_Edit",       "Part_Temp_Edit",  "Part_CTE_Edit",
-                            "Nominal_Length_Edit", "Correction_Edit", "Expected_Length_Edit"};
+    // The unit choice, the inputs in their order, the results.
+    QStringList chain{"Metric_Button", "Imperial_Button"};
+    for (const char *field : Input_Fields)
+        chain << QString::fromLatin1(field);
+    chain << "Correction_Edit"
+          << "Expected_Length_Edit";
     // The focus chain as set...
     QWidget *widget = Widget_At(dialog, "Metric_Button");
     for (int i = 1; i < chain.size(); ++i) {
@@ -370,8 +380,8 @@ void Test_Layout::Switch_Keeps_Captions()
     int changed = 0;
     for (int i = 0; i < before.size(); ++i)
         changed += before.at(i) != after.at(i);
-    // Only the seven unit suffixes change.
-    QCOMPARE(changed, 7);
+    // Only the unit suffixes change: the inputs' and the two results'.
+    QCOMPARE(changed, int(Input_Fields.size()) + 2);
     QCOMPARE(qobject_cast<QLabel *>(Widget_At(dialog, "Units_Caption"))->text(), QString("Units:"));
 }
 

@@ -92,7 +92,7 @@ void Test_Lifecycle::Validators_Belong_To_Dialog()
     TNorvale dialog;
     const QList<QValidator *> validators =
         dialog.findChildren<QValidator *>(QString(), Qt::FindDirectChildrenOnly);
-    QCOMPARE(validators.size(), 5);
+    QCOMPARE(validators.size(), int(Input_Fields.size()));
     for (const char *name : Input_Fields)
         QVERIFY(validators.contains(const_cast<QValidator *>(Edit_At(dialog, name)->validator())));
 }
