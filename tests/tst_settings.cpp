@@ -679,7 +679,7 @@ void Test_Settings::Exact_Round_Trip()
         TNorvale dialog;
         QVERIFY(Show_Active(dialog));
         QCOMPARE(Edit_At(dialog, "Part_Temp_Edit")->text(), entry);
-        QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(2), stored);
+        QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(Part_Temp), stored);
     }
 }
 

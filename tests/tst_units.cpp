@@ -222,7 +222,7 @@ void Test_Units::Length_Validator_Follows_System()
     QVERIFY(Validate(length, "99999.999") != QValidator::Acceptable);
     Type_Into(length, "3937.00783");
     QCOMPARE(length->text(), QString("3937.00783"));
-    QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(4), 3937.00783 * 25.4);
+    QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(Nominal_Length), 3937.00783 * 25.4);
 }
 
 void Test_Units::Coefficient_Validators_Follow_System()
@@ -283,7 +283,7 @@ void Test_Units::Switch_Overwrites_Uncommitted_Entry()
     QCOMPARE(axis_temp->text(), QString("68.00"));
     Click(Widget_At(dialog, "Metric_Button"));
     QCOMPARE(axis_temp->text(), QString("20.00"));
-    QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(0), 20.0);
+    QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(Axis_Temp), 20.0);
 }
 
 void Test_Units::Moving_Through_Fields_Keeps_Values()
@@ -349,10 +349,10 @@ void Test_Units::Validators_Ignore_User_Locale()
     Type_Into(part_temp, "18.5");
     QCOMPARE(part_temp->text(), QString("18.5"));
     const QVector<double> saved = Saved_Values(dialog, Home->Settings_Path());
-    QCOMPARE(saved.at(2), 18.5);
+    QCOMPARE(saved.at(Part_Temp), 18.5);
     // Whatever the comma left in the field, the stored length is what the
     // field reads as, never the 0 of an unreadable text.
-    QCOMPARE(saved.at(4), stored_length);
+    QCOMPARE(saved.at(Nominal_Length), stored_length);
     QLocale::setDefault(QLocale::c());
 }
 
