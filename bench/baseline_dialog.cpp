@@ -1,7 +1,7 @@
 #include "baseline_dialog.h"
 
 #include "dialogtexts.h"
-#include "units.h"
+#include "inputfields.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -15,28 +15,43 @@ namespace {
 
 struct Form_Row
 {
-    const char *Caption;
-    const char *Metric_Value;
-    const char *Metric_Units;
-    const char *Imperial_Value;
-    const char *Imperial_Units;
+    QString Caption;
+    QString Metric_Value;
+    QString Metric_Units;
+    QString Imperial_Value;
+    QString Imperial_Units;
+    int Row;
+    bool Line_Above;
     bool Emphasised;
     bool Read_Only;
 };
 
-// The texts the program shows at a first start, in metric and in imperial.
-const Form_Row Rows[] = {
-    {"Axis Temperature:", "20.00", Celsius_Text, "68.00", Fahrenheit_Text, false, false},
-    {"Axis Expansion Coefficient", "10.0", Metric_CTE_Text, "5.6", Imperial_CTE_Text, false, false},
-    {"Part Temperature:", "20.00", Celsius_Text, "68.00", Fahrenheit_Text, false, false},
-    {"Part Expansion Coefficient:", "11.5", Metric_CTE_Text, "6.4", Imperial_CTE_Text, false,
-     false},
-    {"Nominal Measurement Length:", "1000.000", Millimetre_Text, "39.37008", Inch_Text, true,
-     false},
-    {"Correction:", "0.000", Millimetre_Text, "0.00000", Inch_Text, true, true},
-    {"Expected Measurement Length:", "1000.000", Millimetre_Text, "39.37008", Inch_Text, true,
-     true},
-};
+// The texts the program shows at a first start, in metric and in imperial:
+// the inputs from the input table, then the two results.
+QVector<Form_Row> Make_Rows()
+{
+    QVector<Form_Row> rows;
+    for (const Input_Field &field : Input_Table())
+        rows.append({QString::fromUtf8(field.Caption), Field_Text(field, field.Default, true),
+                     QString::fromUtf8(Unit_Text(field.Units, true)),
+                     Field_Text(field, field.Default, false),
+                     QString::fromUtf8(Unit_Text(field.Units, false)), field.Row, field.Line_Above,
+                     field.Emphasised, false});
+    const QString millimetres = QString::fromUtf8(Unit_Text(Unit_Kind::Length, true));
+    const QString inches = QString::fromUtf8(Unit_Text(Unit_Kind::Length, false));
+    rows.append({QStringLiteral("Correction:"), QStringLiteral("0.000"), millimetres,
+                 QStringLiteral("0.00000"), inches, Correction_Row(), false, true, true});
+    rows.append({QStringLiteral("Expected Measurement Length:"), QStringLiteral("1000.000"),
+                 millimetres, QStringLiteral("39.37008"), inches, Expected_Length_Row(), false,
+                 true, true});
+    return rows;
+}
+
+const QVector<Form_Row> &Rows()
+{
+    static const QVector<Form_Row> rows = Make_Rows();
+    return rows;
+}
 
 QFrame *Separator(QWidget *parent)
 {
@@ -50,13 +65,8 @@ QFrame *Separator(QWidget *parent)
 
 Baseline_Dialog::Baseline_Dialog(QWidget *parent) : QDialog(parent)
 {
-    QFont footer_font;
-    footer_font.setPointSize(8);
-    footer_font.setStyle(QFont::StyleItalic);
-    QFont emphasis_font;
-    emphasis_font.setStretch(105);
-    // Medium: 57 on Qt 5's weight scale, 500 on Qt 6's.
-    emphasis_font.setWeight(QFont::Medium);
+    const QFont footer_font = Footer_Font();
+    const QFont emphasis_font = Emphasis_Font();
 
     setWindowTitle(QString::fromUtf8(Window_Title_Text));
     resize(851, 585);
@@ -74,15 +84,14 @@ Baseline_Dialog::Baseline_Dialog(QWidget *parent) : QDialog(parent)
     inner->addWidget(metric, 0, 1);
     inner->addWidget(new QRadioButton(QStringLiteral("Imperial"), this), 1, 1);
     inner->addWidget(Separator(this), 2, 0, 1, 3);
-    int row = 3;
-    for (const Form_Row &form_row : Rows) {
-        if (row == 7)
-            inner->addWidget(Separator(this), row++, 0, 1, 3);
-        auto *caption = new QLabel(QString::fromUtf8(form_row.Caption), this);
-        auto *edit = new QLineEdit(QString::fromUtf8(form_row.Metric_Value), this);
+    for (const Form_Row &form_row : Rows()) {
+        if (form_row.Line_Above)
+            inner->addWidget(Separator(this), form_row.Row - 1, 0, 1, 3);
+        auto *caption = new QLabel(form_row.Caption, this);
+        auto *edit = new QLineEdit(form_row.Metric_Value, this);
         edit->setAlignment(Qt::AlignCenter);
         edit->setReadOnly(form_row.Read_Only);
-        auto *units = new QLabel(QString::fromUtf8(form_row.Metric_Units), this);
+        auto *units = new QLabel(form_row.Metric_Units, this);
         Fields << edit;
         Unit_Labels << units;
         if (form_row.Emphasised) {
@@ -90,19 +99,18 @@ Baseline_Dialog::Baseline_Dialog(QWidget *parent) : QDialog(parent)
             edit->setFont(emphasis_font);
             units->setFont(emphasis_font);
         }
-        inner->addWidget(caption, row, 0);
-        inner->addWidget(edit, row, 1);
-        inner->addWidget(units, row, 2);
-        ++row;
+        inner->addWidget(caption, form_row.Row, 0);
+        inner->addWidget(edit, form_row.Row, 1);
+        inner->addWidget(units, form_row.Row, 2);
     }
-    inner->addWidget(Separator(this), 11, 0, 1, 3);
-    inner->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 12, 0, 1,
-                   3);
+    inner->addWidget(Separator(this), Results_Separator_Row(), 0, 1, 3);
+    inner->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                   Upper_Info_Spacer_Row(), 0, 1, 3);
     auto *information = new QLabel(QString::fromUtf8(Information_Text), this);
     information->setWordWrap(true);
-    inner->addWidget(information, 13, 0, 1, 3);
-    inner->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 14, 0, 1,
-                   3);
+    inner->addWidget(information, Information_Row(), 0, 1, 3);
+    inner->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding),
+                   Lower_Info_Spacer_Row(), 0, 1, 3);
     outer->addLayout(inner, 0, 1);
     outer->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 2);
     auto *footer = new QLabel(QString::fromUtf8(Footer_Text), this);
@@ -117,9 +125,7 @@ Baseline_Dialog::Baseline_Dialog(QWidget *parent) : QDialog(parent)
 void Baseline_Dialog::Show_Texts(bool metric)
 {
     for (int row = 0; row < Fields.size(); ++row) {
-        Fields[row]->setText(
-            QString::fromUtf8(metric ? Rows[row].Metric_Value : Rows[row].Imperial_Value));
-        Unit_Labels[row]->setText(
-            QString::fromUtf8(metric ? Rows[row].Metric_Units : Rows[row].Imperial_Units));
+        Fields[row]->setText(metric ? Rows()[row].Metric_Value : Rows()[row].Imperial_Value);
+        Unit_Labels[row]->setText(metric ? Rows()[row].Metric_Units : Rows()[row].Imperial_Units);
     }
 }

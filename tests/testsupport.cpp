@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "inputfields.h"
 #include "tnorvale.h"
 
 #include <QAbstractButton>
@@ -13,6 +14,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <deque>
 
 QString Fresh_Home::Path() const
 {
@@ -89,65 +91,82 @@ const Fresh_Home &Test_Process::Home() const
     return Process_Home;
 }
 
-const std::vector<Layout_Item> &Dialog_Layout()
+namespace {
+
+// An item's name made from its input's key ("Axis_Temp" and "_Edit"), kept
+// for as long as the process runs.
+const char *Input_Item(const Input_Field &field, const char *kind)
+{
+    static std::deque<QByteArray> names;
+    names.push_back(QByteArray(field.Key) + kind);
+    return names.back().constData();
+}
+
+std::vector<Layout_Item> Make_Dialog_Layout()
 {
     using F = Font_Kind;
-    static const std::vector<Layout_Item> table = {
+    std::vector<Layout_Item> table = {
         {"Background_Label", {false, 0, 0}, "QLabel", 1, 1, F::Default, ""},
         {"Units_Caption", {true, 0, 0}, "QLabel", 1, 1, F::Default, "Units:"},
         {"Metric_Button", {true, 0, 1}, "QRadioButton", 1, 1, F::Default, "Metric"},
         {"Imperial_Button", {true, 1, 1}, "QRadioButton", 1, 1, F::Default, "Imperial"},
         {"Units_Separator", {true, 2, 0}, "QFrame", 1, 3, F::None, nullptr},
-        {"Axis_Temp_Caption", {true, 3, 0}, "QLabel", 1, 1, F::Default, "Axis Temperature:"},
-        {"Axis_Temp_Edit", {true, 3, 1}, "QLineEdit", 1, 1, F::Default, nullptr},
-        {"Axis_Temp_Units", {true, 3, 2}, "QLabel", 1, 1, F::Default, nullptr},
-        {"Axis_CTE_Caption",
-         {true, 4, 0},
-         "QLabel",
-         1,
-         1,
-         F::Default,
-         "Axis Expansion Coefficient"},
-        {"Axis_CTE_Edit", {true, 4, 1}, "QLineEdit", 1, 1, F::Default, nullptr},
-        {"Axis_CTE_Units", {true, 4, 2}, "QLabel", 1, 1, F::Default, nullptr},
-        {"Part_Temp_Caption", {true, 5, 0}, "QLabel", 1, 1, F::Default, "Part Temperature:"},
-        {"Part_Temp_Edit", {true, 5, 1}, "QLineEdit", 1, 1, F::Default, nullptr},
-        {"Part_Temp_Units", {true, 5, 2}, "QLabel", 1, 1, F::Default, nullptr},
-        {"Part_CTE_Caption",
-         {true, 6, 0},
-         "QLabel",
-         1,
-         1,
-         F::Default,
-         "Part Expansion Coefficient:"},
-        {"Part_CTE_Edit", {true, 6, 1}, "QLineEdit", 1, 1, F::Default, nullptr},
-        {"Part_CTE_Units", {true, 6, 2}, "QLabel", 1, 1, F::Default, nullptr},
-        {"Inputs_Separator", {true, 7, 0}, "QFrame", 1, 3, F::None, nullptr},
-        {"Nominal_Length_Caption",
-         {true, 8, 0},
+    };
+    // The inputs' rows as the input table places them; their captions are
+    // checked by tst_layout against texts of its own.
+    for (const Input_Field &field : Input_Table()) {
+        const F font = field.Emphasised ? F::Emphasis : F::Default;
+        if (field.Line_Above)
+            table.push_back(
+                {"Inputs_Separator", {true, field.Row - 1, 0}, "QFrame", 1, 3, F::None, nullptr});
+        table.push_back(
+            {Input_Item(field, "_Caption"), {true, field.Row, 0}, "QLabel", 1, 1, font, nullptr});
+        table.push_back(
+            {Input_Item(field, "_Edit"), {true, field.Row, 1}, "QLineEdit", 1, 1, font, nullptr});
+        table.push_back(
+            {Input_Item(field, "_Units"), {true, field.Row, 2}, "QLabel", 1, 1, font, nullptr});
+    }
+    const std::vector<Layout_Item> below = {
+        {"Correction_Caption",
+         {true, Correction_Row(), 0},
          "QLabel",
          1,
          1,
          F::Emphasis,
-         "Nominal Measurement Length:"},
-        {"Nominal_Length_Edit", {true, 8, 1}, "QLineEdit", 1, 1, F::Emphasis, nullptr},
-        {"Nominal_Length_Units", {true, 8, 2}, "QLabel", 1, 1, F::Emphasis, nullptr},
-        {"Correction_Caption", {true, 9, 0}, "QLabel", 1, 1, F::Emphasis, "Correction:"},
-        {"Correction_Edit", {true, 9, 1}, "QLineEdit", 1, 1, F::Emphasis, nullptr},
-        {"Correction_Units", {true, 9, 2}, "QLabel", 1, 1, F::Emphasis, nullptr},
+         "Correction:"},
+        {"Correction_Edit", {true, Correction_Row(), 1}, "QLineEdit", 1, 1, F::Emphasis, nullptr},
+        {"Correction_Units", {true, Correction_Row(), 2}, "QLabel", 1, 1, F::Emphasis, nullptr},
         {"Expected_Length_Caption",
-         {true, 10, 0},
+         {true, Expected_Length_Row(), 0},
          "QLabel",
          1,
          1,
          F::Emphasis,
          "Expected Measurement Length:"},
-        {"Expected_Length_Edit", {true, 10, 1}, "QLineEdit", 1, 1, F::Emphasis, nullptr},
-        {"Expected_Length_Units", {true, 10, 2}, "QLabel", 1, 1, F::Emphasis, nullptr},
-        {"Results_Separator", {true, 11, 0}, "QFrame", 1, 3, F::None, nullptr},
-        {"Upper_Info_Spacer", {true, 12, 0}, "spacer Minimum Expanding", 1, 3, F::None, nullptr},
+        {"Expected_Length_Edit",
+         {true, Expected_Length_Row(), 1},
+         "QLineEdit",
+         1,
+         1,
+         F::Emphasis,
+         nullptr},
+        {"Expected_Length_Units",
+         {true, Expected_Length_Row(), 2},
+         "QLabel",
+         1,
+         1,
+         F::Emphasis,
+         nullptr},
+        {"Results_Separator", {true, Results_Separator_Row(), 0}, "QFrame", 1, 3, F::None, nullptr},
+        {"Upper_Info_Spacer",
+         {true, Upper_Info_Spacer_Row(), 0},
+         "spacer Minimum Expanding",
+         1,
+         3,
+         F::None,
+         nullptr},
         {"Information_Label",
-         {true, 13, 0},
+         {true, Information_Row(), 0},
          "QLabel",
          1,
          3,
@@ -156,11 +175,42 @@ const std::vector<Layout_Item> &Dialog_Layout()
          "utility calculates the expected measurement length from a nominal length knowing the "
          "temperature of the CMM axis and part and the expansion coefficient of the CMM axis "
          "and part.</p></body></html>"},
-        {"Lower_Info_Spacer", {true, 14, 0}, "spacer Minimum Expanding", 1, 3, F::None, nullptr},
+        {"Lower_Info_Spacer",
+         {true, Lower_Info_Spacer_Row(), 0},
+         "spacer Minimum Expanding",
+         1,
+         3,
+         F::None,
+         nullptr},
         {"Inner_Grid", {false, 0, 1}, "QGridLayout", 1, 1, F::None, nullptr},
         {"Right_Spacer", {false, 0, 2}, "spacer Expanding Minimum", 1, 1, F::None, nullptr},
         {"Footer_Label", {false, 1, 0}, "QLabel", 1, 3, F::Footer, nullptr},
     };
+    table.insert(table.end(), below.cbegin(), below.cend());
+    return table;
+}
+
+} // namespace
+
+std::vector<const char *> Input_Items(const char *kind)
+{
+    std::vector<const char *> items;
+    for (const Input_Field &field : Input_Table())
+        items.push_back(Input_Item(field, kind));
+    return items;
+}
+
+QStringList First_Start_Texts(bool metric)
+{
+    QStringList texts;
+    for (const Input_Field &field : Input_Table())
+        texts << Field_Text(field, field.Default, metric);
+    return texts;
+}
+
+const std::vector<Layout_Item> &Dialog_Layout()
+{
+    static const std::vector<Layout_Item> table = Make_Dialog_Layout();
     return table;
 }
 
@@ -204,12 +254,11 @@ QLineEdit *Edit_At(const TNorvale &dialog, const char *name)
     return edit;
 }
 
-const char *const Input_Fields[5] = {"Axis_Temp_Edit", "Axis_CTE_Edit", "Part_Temp_Edit",
-                                     "Part_CTE_Edit", "Nominal_Length_Edit"};
+const std::vector<const char *> Input_Fields = Input_Items("_Edit");
 
 int Input_Index(const QString &field)
 {
-    for (int index = 0; index < 5; ++index) {
+    for (int index = 0; index < int(Input_Fields.size()); ++index) {
         if (field == QLatin1String(Input_Fields[index]))
             return index;
     }
@@ -315,8 +364,8 @@ QVector<double> Saved_Values(TNorvale &dialog, const QString &settings_path)
 {
     dialog.close();
     QVector<double> values;
-    for (const char *key : {"Axis_Temp", "Axis_CTE", "Part_Temp", "Part_CTE", "Nominal_Length"})
-        values.append(Settings_Value(settings_path, QString::fromLatin1(key)).toDouble());
+    for (const Input_Field &field : Input_Table())
+        values.append(Settings_Value(settings_path, QString::fromLatin1(field.Key)).toDouble());
     return values;
 }
 

@@ -161,8 +161,15 @@ QLayoutItem *Item_At(const TNorvale &dialog, const char *name);
 QWidget *Widget_At(const TNorvale &dialog, const char *name);
 QLineEdit *Edit_At(const TNorvale &dialog, const char *name);
 
-// The five input fields, in their tab order, and the texts they show.
-extern const char *const Input_Fields[5];
+// The input fields, in their tab order (the input table's), and the texts
+// they show.
+extern const std::vector<const char *> Input_Fields;
+// Each input's item of one kind ("_Caption", "_Edit", "_Units"), in the
+// same order.
+std::vector<const char *> Input_Items(const char *kind);
+// What the input fields show at a first start, as the input table gives
+// it: for tests whose behaviour is another.
+QStringList First_Start_Texts(bool metric);
 // Where the named field stands among the five inputs, -1 if it is none.
 int Input_Index(const QString &field);
 QStringList Input_Texts(const TNorvale &dialog);

@@ -8,7 +8,12 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-namespace {} // namespace
+namespace {
+
+// The inputs the five entries of a row are for, in the row's order.
+const Input_Id Entered[] = {Axis_Temp, Axis_CTE, Part_Temp, Part_CTE, Nominal_Length};
+
+} // namespace
 
 class Test_Calculation : public Fresh_Home_Test
 {
@@ -90,7 +95,7 @@ void Test_Calculation::Results_From_Typed_Entries()
     if (!metric)
         Click(Widget_At(dialog, "Imperial_Button"));
     for (int i = 0; i < 5; ++i)
-        Type_Into(Edit_At(dialog, Input_Fields[i]), entries.at(i));
+        Type_Into(Edit_At(dialog, Input_Fields[Entered[i]]), entries.at(i));
     // Return once more on the last field that took its entry.
     Type_Into(Edit_At(dialog, "Part_CTE_Edit"), entries.at(3));
 
@@ -176,7 +181,7 @@ void Test_Calculation::Double_Click_Selects_Whole_Result()
     QVERIFY(Show_Active(dialog));
     const QStringList entries{"22.00", "10.0", "18.50", "23.0", "1200.000"};
     for (int i = 0; i < 5; ++i)
-        Type_Into(Edit_At(dialog, Input_Fields[i]), entries.at(i));
+        Type_Into(Edit_At(dialog, Input_Fields[Entered[i]]), entries.at(i));
     QLineEdit *result = Edit_At(dialog, qPrintable(field));
     QCOMPARE(result->text(), number);
     QTest::mouseDClick(result, Qt::LeftButton, Qt::NoModifier,

@@ -141,7 +141,7 @@ void Test_Insertion::Check_Outcome(TNorvale &dialog, const Beeps &heard)
     QCOMPARE(heard.Count(), beeps);
     const QVector<double> values = Saved_Values(dialog, Home->Settings_Path());
     QCOMPARE(values.at(Input_Index(field)), saved);
-    QCOMPARE(values.at(0), 20.0);
+    QCOMPARE(values.at(Axis_Temp), 20.0);
 }
 
 void Test_Insertion::Drop_Ends_Like_Typing_data()

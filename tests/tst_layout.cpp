@@ -2,6 +2,7 @@
 // tab order and how the layout follows a resize.
 #include "testsupport.h"
 
+#include "inputfields.h"
 #include "tnorvale.h"
 
 #include <QFrame>
@@ -31,6 +32,8 @@ class Test_Layout : public Fresh_Home_Test
 private slots:
     void Layout_Table_data();
     void Layout_Table();
+    void Input_Captions_data();
+    void Input_Captions();
     void Grid_Sizes();
     void Window_Texts();
     void Start_Size();
@@ -146,19 +149,63 @@ void Test_Layout::Layout_Table()
     }
 }
 
+void Test_Layout::Input_Captions_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("emphasised");
+
+    // The one caption without a colon is the window as its users know it.
+    QTest::newRow("axis temperature") << "Axis_Temp_Caption"
+                                      << "Axis Temperature:" << false;
+    QTest::newRow("axis coefficient") << "Axis_CTE_Caption"
+                                      << "Axis Expansion Coefficient" << false;
+    QTest::newRow("part temperature") << "Part_Temp_Caption"
+                                      << "Part Temperature:" << false;
+    QTest::newRow("part coefficient") << "Part_CTE_Caption"
+                                      << "Part Expansion Coefficient:" << false;
+    QTest::newRow("nominal length") << "Nominal_Length_Caption"
+                                    << "Nominal Measurement Length:" << true;
+}
+
+void Test_Layout::Input_Captions()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, text);
+    QFETCH(bool, emphasised);
+
+    TNorvale dialog;
+    auto *label = qobject_cast<QLabel *>(Widget_At(dialog, qPrintable(caption)));
+    QVERIFY(label);
+    QCOMPARE(label->text(), text);
+    // The field and its unit suffix beside the caption share its font.
+    const Cell cell = Cell_Of(qPrintable(caption));
+    for (int column = 0; column < 3; ++column) {
+        QWidget *widget = Grid_Of(dialog, true)->itemAtPosition(cell.Row, column)->widget();
+        QCOMPARE(widget->font().stretch() == 105, emphasised);
+        QCOMPARE(widget->font() == QApplication::font(), !emphasised);
+    }
+}
+
 void Test_Layout::Grid_Sizes()
 {
     TNorvale dialog;
     QCOMPARE(Grid_Of(dialog, false)->rowCount(), 2);
     QCOMPARE(Grid_Of(dialog, false)->columnCount(), 3);
-    QCOMPARE(Grid_Of(dialog, true)->rowCount(), 15);
+    // The inner grid ends with the spacer below the information text.
+    QCOMPARE(Grid_Of(dialog, true)->rowCount(), Lower_Info_Spacer_Row() + 1);
     QCOMPARE(Grid_Of(dialog, true)->columnCount(), 3);
     // The cells that stay empty.
     QVERIFY(!Grid_Of(dialog, true)->itemAtPosition(0, 2));
     QVERIFY(!Grid_Of(dialog, true)->itemAtPosition(1, 0));
     QVERIFY(!Grid_Of(dialog, true)->itemAtPosition(1, 2));
     QCOMPARE(Grid_Of(dialog, false)->count(), 4);
-    QCOMPARE(Grid_Of(dialog, true)->count(), 30);
+    // Nothing in the inner grid but the items of the layout table.
+    const auto inner_items = std::count_if(Dialog_Layout().cbegin(), Dialog_Layout().cend(),
+                                           [](const Layout_Item &item) {
+                                               return item.Where.Inner;
+                                           });
+    QCOMPARE(Grid_Of(dialog, true)->count(), int(inner_items));
     QCOMPARE(dialog.findChildren<QRadioButton *>().size(), 2);
 }
 
@@ -211,9 +258,12 @@ void Test_Layout::Tab_Order()
 {
     TNorvale dialog;
     QVERIFY(Show_Active(dialog));
-    const QStringList chain{"Metric_Button",       "Imperial_Button", "Axis_Temp_Edit",
-                            "Axis_CTE_Edit",       "Part_Temp_Edit",  "Part_CTE_Edit",
-                            "Nominal_Length_Edit", "Correction_Edit", "Expected_Length_Edit"};
+    // The unit choice, the inputs in their order, the results.
+    QStringList chain{"Metric_Button", "Imperial_Button"};
+    for (const char *field : Input_Fields)
+        chain << QString::fromLatin1(field);
+    chain << "Correction_Edit"
+          << "Expected_Length_Edit";
     // The focus chain as set...
     QWidget *widget = Widget_At(dialog, "Metric_Button");
     for (int i = 1; i < chain.size(); ++i) {
@@ -330,8 +380,8 @@ void Test_Layout::Switch_Keeps_Captions()
     int changed = 0;
     for (int i = 0; i < before.size(); ++i)
         changed += before.at(i) != after.at(i);
-    // Only the seven unit suffixes change.
-    QCOMPARE(changed, 7);
+    // Only the unit suffixes change: the inputs' and the two results'.
+    QCOMPARE(changed, int(Input_Fields.size()) + 2);
     QCOMPARE(qobject_cast<QLabel *>(Widget_At(dialog, "Units_Caption"))->text(), QString("Units:"));
 }
 

@@ -11,7 +11,9 @@
 #include <QValidator>
 
 // Qt's hook for signal and slot tracing (QtCore's, as Qt Test's signal
-// dumper uses it): called on every slot reached through a signal.
+// dumper uses it): called on every slot reached through a signal. The
+// names are Qt's.
+// NOLINTBEGIN(readability-identifier-naming)
 struct QSignalSpyCallbackSet
 {
     using Begin_Callback = void (*)(QObject *, int, void **);
@@ -22,6 +24,7 @@ struct QSignalSpyCallbackSet
     End_Callback slot_end_callback;
 };
 void qt_register_signal_spy_callbacks(QSignalSpyCallbackSet *callback_set);
+// NOLINTEND(readability-identifier-naming)
 
 namespace {
 
@@ -89,9 +92,8 @@ void Test_Lifecycle::Validators_Belong_To_Dialog()
     TNorvale dialog;
     const QList<QValidator *> validators =
         dialog.findChildren<QValidator *>(QString(), Qt::FindDirectChildrenOnly);
-    QCOMPARE(validators.size(), 5);
-    for (const char *name : {"Axis_Temp_Edit", "Axis_CTE_Edit", "Part_Temp_Edit", "Part_CTE_Edit",
-                             "Nominal_Length_Edit"})
+    QCOMPARE(validators.size(), int(Input_Fields.size()));
+    for (const char *name : Input_Fields)
         QVERIFY(validators.contains(const_cast<QValidator *>(Edit_At(dialog, name)->validator())));
 }
 
@@ -174,7 +176,7 @@ void Test_Lifecycle::Missing_Pictures()
     QVERIFY(shown);
     QVERIFY(picture.isNull());
     QVERIFY(size.width() >= 359 && size.height() >= 504);
-    QCOMPARE(texts, QStringList({"20.00", "10.0", "20.00", "11.5", "1000.000"}));
+    QCOMPARE(texts, First_Start_Texts(true));
     QVERIFY(QFile::exists(":/gui/background.png"));
 }
 

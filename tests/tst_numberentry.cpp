@@ -134,7 +134,7 @@ void Test_Number_Entry::Decimal_Key()
     // What the field shows is exactly what is read and stored.
     QCOMPARE(length->text(), shown);
     QCOMPARE(rejections.count(), refused);
-    QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(4), stored);
+    QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(Nominal_Length), stored);
 }
 
 void Test_Number_Entry::Written_Texts_Keep_The_Point()
@@ -393,7 +393,7 @@ void Test_Number_Entry::Undo_And_Redo_Are_Entries()
     // What the field shows is what the results are for and what is kept.
     QCOMPARE(part_temp->text(), shown);
     QCOMPARE(Edit_At(dialog, "Correction_Edit")->text(), correction);
-    QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(2), saved);
+    QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(Part_Temp), saved);
 }
 
 void Test_Number_Entry::Paste_As_Typing_data()
@@ -496,7 +496,7 @@ void Test_Number_Entry::Huge_Paste_Never_Reaches_Results()
     QCOMPARE(length->text(), QString("1000.000"));
     QCOMPARE(Edit_At(dialog, "Correction_Edit")->text(), QString("0.115"));
     QCOMPARE(Edit_At(dialog, "Expected_Length_Edit")->text(), QString("1000.115"));
-    QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(4), 1000.0);
+    QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(Nominal_Length), 1000.0);
 }
 
 void Test_Number_Entry::Another_Window_Finishes_The_Field_data()
@@ -530,7 +530,7 @@ void Test_Number_Entry::Another_Window_Finishes_The_Field()
     QVERIFY(QTest::qWaitForWindowActive(&other));
     QCOMPARE(part_temp->text(), shown);
     other.close();
-    QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(2), saved);
+    QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(Part_Temp), saved);
 }
 
 void Test_Number_Entry::Decimal_Point_Rule_data()

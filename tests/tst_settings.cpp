@@ -250,7 +250,7 @@ void Test_Settings::Unit_Choice_Loaded()
     TNorvale dialog;
     QCOMPARE(Metric_Checked(dialog), metric);
     QCOMPARE(Imperial_Checked(dialog), !metric);
-    QCOMPARE(Input_Texts(dialog).at(4), QString(metric ? "1000.000" : "39.37008"));
+    QCOMPARE(Input_Texts(dialog).at(Nominal_Length), QString(metric ? "1000.000" : "39.37008"));
 }
 
 void Test_Settings::Folder_Unusable_data()
@@ -320,7 +320,7 @@ void Test_Settings::Missing_Home()
     QCOMPARE(Folder_Entries(home), QStringList{".Norvale"});
     QCOMPARE(Folder_Entries(home + "/.Norvale"), QStringList{"settings.ini"});
     TNorvale next;
-    QCOMPARE(Input_Texts(next).at(1), QString("12.5"));
+    QCOMPARE(Input_Texts(next).at(Axis_CTE), QString("12.5"));
 }
 
 void Test_Settings::Not_Regular_File_data()
@@ -679,7 +679,7 @@ void Test_Settings::Exact_Round_Trip()
         TNorvale dialog;
         QVERIFY(Show_Active(dialog));
         QCOMPARE(Edit_At(dialog, "Part_Temp_Edit")->text(), entry);
-        QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(2), stored);
+        QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(Part_Temp), stored);
     }
 }
 
@@ -785,7 +785,7 @@ void Test_Settings::Bad_Files()
     // A file that can be written holds the run's values afterwards; one that
     // cannot leaves the next start on the defaults.
     TNorvale next;
-    QCOMPARE(Input_Texts(next).at(4), QString(as_folder ? "1000.000" : "321.000"));
+    QCOMPARE(Input_Texts(next).at(Nominal_Length), QString(as_folder ? "1000.000" : "321.000"));
 }
 
 void Test_Settings::Refused_By_Permissions_data()

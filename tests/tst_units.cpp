@@ -10,14 +10,13 @@
 
 namespace {
 
-const char *const Unit_Labels[] = {
-    "Axis_Temp_Units",      "Axis_CTE_Units",   "Part_Temp_Units",      "Part_CTE_Units",
-    "Nominal_Length_Units", "Correction_Units", "Expected_Length_Units"};
-
 QStringList Unit_Texts(const TNorvale &dialog)
 {
+    std::vector<const char *> labels = Input_Items("_Units");
+    labels.push_back("Correction_Units");
+    labels.push_back("Expected_Length_Units");
     QStringList texts;
-    for (const char *name : Unit_Labels)
+    for (const char *name : labels)
         texts << qobject_cast<QLabel *>(Widget_At(dialog, name))->text();
     return texts;
 }
@@ -223,7 +222,7 @@ void Test_Units::Length_Validator_Follows_System()
     QVERIFY(Validate(length, "99999.999") != QValidator::Acceptable);
     Type_Into(length, "3937.00783");
     QCOMPARE(length->text(), QString("3937.00783"));
-    QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(4), 3937.00783 * 25.4);
+    QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(Nominal_Length), 3937.00783 * 25.4);
 }
 
 void Test_Units::Coefficient_Validators_Follow_System()
@@ -284,7 +283,7 @@ void Test_Units::Switch_Overwrites_Uncommitted_Entry()
     QCOMPARE(axis_temp->text(), QString("68.00"));
     Click(Widget_At(dialog, "Metric_Button"));
     QCOMPARE(axis_temp->text(), QString("20.00"));
-    QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(0), 20.0);
+    QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(Axis_Temp), 20.0);
 }
 
 void Test_Units::Moving_Through_Fields_Keeps_Values()
@@ -350,10 +349,10 @@ void Test_Units::Validators_Ignore_User_Locale()
     Type_Into(part_temp, "18.5");
     QCOMPARE(part_temp->text(), QString("18.5"));
     const QVector<double> saved = Saved_Values(dialog, Home->Settings_Path());
-    QCOMPARE(saved.at(2), 18.5);
+    QCOMPARE(saved.at(Part_Temp), 18.5);
     // Whatever the comma left in the field, the stored length is what the
     // field reads as, never the 0 of an unreadable text.
-    QCOMPARE(saved.at(4), stored_length);
+    QCOMPARE(saved.at(Nominal_Length), stored_length);
     QLocale::setDefault(QLocale::c());
 }
 
@@ -382,9 +381,12 @@ void Test_Units::Committed_Text_Is_What_Parser_Reads()
     QLineEdit *edit = Edit_At(dialog, qPrintable(field));
     const int index = Input_Index(field);
     const double before = QVector<double>{20.0, 10.0, 20.0, 11.5, 1000.0}.at(index);
-    Type_Into(edit, entry);
-    const QString shown = edit->text();
+    // Whether the field accepts the text is seen before Return: a text it
+    // does not accept gives way to the kept value then.
+    Type_Without_Commit(edit, entry);
     const bool committed = edit->hasAcceptableInput();
+    QTest::keyClick(edit, Qt::Key_Return);
+    const QString shown = edit->text();
     bool readable = false;
     const double read = shown.toDouble(&readable);
     const double saved = Saved_Values(dialog, Home->Settings_Path()).at(index);

@@ -1,6 +1,7 @@
 #include "tnorvale.h"
 
 #include "coalescedsave.h"
+#include "dialogtexts.h"
 #include "numberkeys.h"
 #include "sessionsave.h"
 #include "wholenumberselection.h"
@@ -12,17 +13,12 @@
 
 TNorvale::TNorvale(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, flags)
 {
-    QFont Footer_Font;
-    Footer_Font.setPointSize(8);
-    Footer_Font.setStyle(QFont::StyleItalic);
-    QFont Emphasis_Font;
-    Emphasis_Font.setStretch(105);
-    // Medium: 57 on Qt 5's weight scale, 500 on Qt 6's.
-    Emphasis_Font.setWeight(QFont::Medium);
+    const QFont footer_font = Footer_Font();
+    const QFont emphasis_font = Emphasis_Font();
 
     Open_Settings();
     Report_Earlier_Failure();
-    Build_Widgets(Emphasis_Font, Footer_Font);
+    Build_Widgets(emphasis_font, footer_font);
     Load_Settings();
     Build_Validators();
     Check_Loaded_Values();
@@ -49,9 +45,8 @@ TNorvale::TNorvale(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, fla
         },
         this);
     connect(Metric_Button, SIGNAL(toggled(bool)), Save_Soon, SLOT(Request()));
-    for (QLineEdit *edit :
-         {Axis_Temp_Edit, Axis_CTE_Edit, Part_Temp_Edit, Part_CTE_Edit, Nominal_Length_Edit})
-        connect(edit, SIGNAL(editingFinished()), Save_Soon, SLOT(Request()));
+    for (const Input_Members &input : Inputs)
+        connect(input.Edit, SIGNAL(editingFinished()), Save_Soon, SLOT(Request()));
     Session = new Session_Save(
         [this] {
             Save_For_Session();
@@ -60,15 +55,14 @@ TNorvale::TNorvale(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, fla
 
     // The decimal key of any layout enters the point the fields read, and a
     // key a field refuses beeps, as in a native number field.
-    auto *Keys = new Number_Keys(this);
-    for (QLineEdit *edit :
-         {Axis_Temp_Edit, Axis_CTE_Edit, Part_Temp_Edit, Part_CTE_Edit, Nominal_Length_Edit}) {
-        edit->installEventFilter(Keys);
-        connect(edit, SIGNAL(inputRejected()), Keys, SLOT(Refused()));
+    auto *keys = new Number_Keys(this);
+    for (const Input_Members &input : Inputs) {
+        input.Edit->installEventFilter(keys);
+        connect(input.Edit, SIGNAL(inputRejected()), keys, SLOT(Refused()));
     }
-    auto *Selection = new Whole_Number_Selection(this);
-    Correction_Edit->installEventFilter(Selection);
-    Expected_Length_Edit->installEventFilter(Selection);
+    auto *selection = new Whole_Number_Selection(this);
+    Correction_Edit->installEventFilter(selection);
+    Expected_Length_Edit->installEventFilter(selection);
 }
 
 TNorvale::~TNorvale()

@@ -1,11 +1,14 @@
 #ifndef NORVALE_TNORVALE_H
 #define NORVALE_TNORVALE_H
 
+#include "inputfields.h"
 #include "settingsfile.h"
 
 #include <QDialog>
 #include <QSet>
 #include <QVariantMap>
+
+#include <array>
 
 class Entry_Keeper;
 class QCloseEvent;
@@ -45,12 +48,13 @@ private slots:
 
 private:
     void Open_Settings();
-    void Build_Widgets(const QFont &Emphasis_Font, const QFont &Footer_Font);
+    void Build_Widgets(const QFont &emphasis_font, const QFont &footer_font);
     void Load_Settings();
     void Build_Validators();
     void Check_Loaded_Values();
     void Display_Units(bool metric);
     void Calculate(bool metric);
+    void Commit(Input_Id input);
     QVariantMap Current_Settings() const;
     Save_Outcome Save_Changes();
     void Save_Now();
@@ -87,6 +91,23 @@ private:
     double Part_Temp_Value;
     double Part_CTE_Value;
     double Nominal_Length_Value;
+    // Each input's widgets and stored value, in the order of Input_Table():
+    // the one place that ties a row of the table to the members named
+    // after it.
+    struct Input_Members
+    {
+        QLineEdit *&Edit;
+        QDoubleValidator *&Validator;
+        QLabel *&Units;
+        double &Value;
+    };
+    const std::array<Input_Members, Input_Count> Inputs{{
+        {Axis_Temp_Edit, Axis_Temp_Validator, Axis_Temp_Units, Axis_Temp_Value},
+        {Axis_CTE_Edit, Axis_CTE_Validator, Axis_CTE_Units, Axis_CTE_Value},
+        {Part_Temp_Edit, Part_Temp_Validator, Part_Temp_Units, Part_Temp_Value},
+        {Part_CTE_Edit, Part_CTE_Validator, Part_CTE_Units, Part_CTE_Value},
+        {Nominal_Length_Edit, Nominal_Length_Validator, Nominal_Length_Units, Nominal_Length_Value},
+    }};
     // Where the settings are kept, and the six values as the file held
     // them at the start or the last save, so that a save writes only what
     // the run changed since; whether the file then held all six.

@@ -9,24 +9,15 @@
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QDoubleValidator>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QSettings>
 #include <QTimer>
 
-#include <cmath>
 #include <limits>
 #include <utility>
 
 namespace {
-
-// A loaded value that is not a finite number (nor a number at all) is as
-// unusable as one out of range.
-bool Outside(double value, double bottom, double top)
-{
-    return !std::isfinite(value) || value < bottom || value > top;
-}
 
 // A loaded value as a number; text that is not one ("21,5", "abc", an
 // empty value) is as unusable as a number out of range, not 0.
@@ -56,46 +47,27 @@ void TNorvale::Load_Settings()
     if (!Metric_Button->isChecked())
         Imperial_Button->setChecked(true);
 
-    Axis_Temp_Value = Loaded_Number(Settings_File->value(QStringLiteral("Axis_Temp"), 20.0));
-    Axis_CTE_Value = Loaded_Number(Settings_File->value(QStringLiteral("Axis_CTE"), 10.0));
-    Part_Temp_Value = Loaded_Number(Settings_File->value(QStringLiteral("Part_Temp"), 20.0));
-    Part_CTE_Value = Loaded_Number(Settings_File->value(QStringLiteral("Part_CTE"), 11.5));
-    Nominal_Length_Value =
-        Loaded_Number(Settings_File->value(QStringLiteral("Nominal_Length"), 1000.0));
+    for (int input = 0; input < Input_Count; ++input) {
+        const Input_Field &field = Input_Table()[input];
+        Inputs[input].Value =
+            Loaded_Number(Settings_File->value(QLatin1String(field.Key), field.Default));
+    }
 }
 
 void TNorvale::Check_Loaded_Values()
 {
-    // Temperatures and coefficients alike are held to the temperature range.
-    // Deliberate, not the coefficients' own 0 to 99.9: kept for the files users already have.
-    const double bottom = Axis_Temp_Validator->bottom();
-    const double top = Axis_Temp_Validator->top();
-    if (Outside(Axis_Temp_Value, bottom, top))
-        Axis_Temp_Value = 20.0;
-    if (Outside(Axis_CTE_Value, bottom, top))
-        Axis_CTE_Value = 10.0;
-    if (Outside(Part_Temp_Value, bottom, top))
-        Part_Temp_Value = 20.0;
-    // 10, not the 11.5 of an absent key: deliberate, kept for the files users already have.
-    if (Outside(Part_CTE_Value, bottom, top))
-        Part_CTE_Value = 10.0;
-    // Negative lengths stay: deliberate, kept for the files users already have.
-    // But no further below 0 than the top is above it, so that no result
-    // overflows to an infinity.
-    if (Outside(Nominal_Length_Value, -99999.999, 99999.999))
-        Nominal_Length_Value = 1000.0;
+    // Each input is held to its table row's load range; the rows say which
+    // rules are kept on purpose for the files users already have.
+    for (int input = 0; input < Input_Count; ++input)
+        Inputs[input].Value = Checked_Load(Input_Table()[input], Inputs[input].Value);
 }
 
 QVariantMap TNorvale::Current_Settings() const
 {
-    return {
-        {QStringLiteral("Units_Metric"), Metric_Button->isChecked()},
-        {QStringLiteral("Axis_Temp"), Axis_Temp_Value},
-        {QStringLiteral("Axis_CTE"), Axis_CTE_Value},
-        {QStringLiteral("Part_Temp"), Part_Temp_Value},
-        {QStringLiteral("Part_CTE"), Part_CTE_Value},
-        {QStringLiteral("Nominal_Length"), Nominal_Length_Value},
-    };
+    QVariantMap settings{{QStringLiteral("Units_Metric"), Metric_Button->isChecked()}};
+    for (int input = 0; input < Input_Count; ++input)
+        settings.insert(QLatin1String(Input_Table()[input].Key), Inputs[input].Value);
+    return settings;
 }
 
 Save_Outcome TNorvale::Save_Changes()

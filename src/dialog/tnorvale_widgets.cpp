@@ -22,6 +22,23 @@ const char *const Information_Text =
 const char *const Footer_Text =
     "Norvale 1.0 \u00A9 2026 the Norvale developers \u2014 https://norvale.example";
 
+QFont Footer_Font()
+{
+    QFont font;
+    font.setPointSize(8);
+    font.setStyle(QFont::StyleItalic);
+    return font;
+}
+
+QFont Emphasis_Font()
+{
+    QFont font;
+    font.setStretch(105);
+    // Medium: 57 on Qt 5's weight scale, 500 on Qt 6's.
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
 namespace {
 
 QLabel *Make_Label(QWidget *parent, const char *text = "")
@@ -57,14 +74,14 @@ QSpacerItem *Make_Spacer(QSizePolicy::Policy horizontal, QSizePolicy::Policy ver
 
 } // namespace
 
-void TNorvale::Build_Widgets(const QFont &Emphasis_Font, const QFont &Footer_Font)
+void TNorvale::Build_Widgets(const QFont &emphasis_font, const QFont &footer_font)
 {
     // Captions and other fixed texts are given as each widget is made; only
     // the unit suffixes and the fields change later.
     setWindowTitle(QString::fromUtf8(Window_Title_Text));
     resize(851, 585);
 
-    auto *Outer_Grid = new QGridLayout(this);
+    auto *outer_grid = new QGridLayout(this);
 
     Background_Label = new QLabel(this);
     Background_Label->setMinimumSize(359, 504);
@@ -77,101 +94,72 @@ void TNorvale::Build_Widgets(const QFont &Emphasis_Font, const QFont &Footer_Fon
     // Named, so that a screen reader does not announce an unnamed picture.
     Background_Label->setAccessibleName(
         QStringLiteral("Drawing of a bridge-type coordinate measuring machine"));
-    Outer_Grid->addWidget(Background_Label, 0, 0);
+    outer_grid->addWidget(Background_Label, 0, 0);
 
-    auto *Inner_Grid = new QGridLayout();
+    auto *inner_grid = new QGridLayout();
 
-    auto *Units_Caption = Make_Label(this, "Units:");
-    Inner_Grid->addWidget(Units_Caption, 0, 0);
+    auto *units_caption = Make_Label(this, "Units:");
+    inner_grid->addWidget(units_caption, 0, 0);
     Metric_Button = new QRadioButton(QStringLiteral("Metric"), this);
-    Inner_Grid->addWidget(Metric_Button, 0, 1);
+    inner_grid->addWidget(Metric_Button, 0, 1);
     Imperial_Button = new QRadioButton(QStringLiteral("Imperial"), this);
-    Inner_Grid->addWidget(Imperial_Button, 1, 1);
-    Inner_Grid->addWidget(Make_Separator(this), 2, 0, 1, 3); // Units_Separator
+    inner_grid->addWidget(Imperial_Button, 1, 1);
+    inner_grid->addWidget(Make_Separator(this), 2, 0, 1, 3); // Units_Separator
 
-    auto *Axis_Temp_Caption = Make_Label(this, "Axis Temperature:");
-    Inner_Grid->addWidget(Axis_Temp_Caption, 3, 0);
-    Axis_Temp_Edit = Make_Edit(this, Axis_Temp_Caption);
-    Inner_Grid->addWidget(Axis_Temp_Edit, 3, 1);
-    Axis_Temp_Units = Make_Label(this);
-    Inner_Grid->addWidget(Axis_Temp_Units, 3, 2);
-
-    // Without the colon the other captions have: deliberate, the window as its users know it.
-    auto *Axis_CTE_Caption = Make_Label(this, "Axis Expansion Coefficient");
-    Inner_Grid->addWidget(Axis_CTE_Caption, 4, 0);
-    Axis_CTE_Edit = Make_Edit(this, Axis_CTE_Caption);
-    Inner_Grid->addWidget(Axis_CTE_Edit, 4, 1);
-    Axis_CTE_Units = Make_Label(this);
-    Inner_Grid->addWidget(Axis_CTE_Units, 4, 2);
-
-    auto *Part_Temp_Caption = Make_Label(this, "Part Temperature:");
-    Inner_Grid->addWidget(Part_Temp_Caption, 5, 0);
-    Part_Temp_Edit = Make_Edit(this, Part_Temp_Caption);
-    Inner_Grid->addWidget(Part_Temp_Edit, 5, 1);
-    Part_Temp_Units = Make_Label(this);
-    Inner_Grid->addWidget(Part_Temp_Units, 5, 2);
-
-    auto *Part_CTE_Caption = Make_Label(this, "Part Expansion Coefficient:");
-    Inner_Grid->addWidget(Part_CTE_Caption, 6, 0);
-    Part_CTE_Edit = Make_Edit(this, Part_CTE_Caption);
-    Inner_Grid->addWidget(Part_CTE_Edit, 6, 1);
-    Part_CTE_Units = Make_Label(this);
-    Inner_Grid->addWidget(Part_CTE_Units, 6, 2);
-
-    Inner_Grid->addWidget(Make_Separator(this), 7, 0, 1, 3); // Inputs_Separator
-
-    auto *Nominal_Length_Caption = Make_Label(this, "Nominal Measurement Length:");
-    Inner_Grid->addWidget(Nominal_Length_Caption, 8, 0);
-    Nominal_Length_Edit = Make_Edit(this, Nominal_Length_Caption);
-    Inner_Grid->addWidget(Nominal_Length_Edit, 8, 1);
-    Nominal_Length_Units = Make_Label(this);
-    Inner_Grid->addWidget(Nominal_Length_Units, 8, 2);
-
-    auto *Correction_Caption = Make_Label(this, "Correction:");
-    Inner_Grid->addWidget(Correction_Caption, 9, 0);
-    Correction_Edit = Make_Edit(this, Correction_Caption);
+    // The inputs and the results, each a caption, a field and its unit
+    // suffix; the length and the results stand out from the other rows.
+    const auto add_row = [this, inner_grid, &emphasis_font](int row, const char *caption_text,
+                                                            bool emphasised, QLineEdit *&edit,
+                                                            QLabel *&units) {
+        auto *caption = Make_Label(this, caption_text);
+        inner_grid->addWidget(caption, row, 0);
+        edit = Make_Edit(this, caption);
+        inner_grid->addWidget(edit, row, 1);
+        units = Make_Label(this);
+        inner_grid->addWidget(units, row, 2);
+        if (emphasised) {
+            for (QWidget *widget : std::initializer_list<QWidget *>{caption, edit, units})
+                widget->setFont(emphasis_font);
+        }
+    };
+    for (int input = 0; input < Input_Count; ++input) {
+        const Input_Field &field = Input_Table()[input];
+        if (field.Line_Above)
+            inner_grid->addWidget(Make_Separator(this), field.Row - 1, 0, 1, 3); // Inputs_Separator
+        add_row(field.Row, field.Caption, field.Emphasised, Inputs[input].Edit,
+                Inputs[input].Units);
+    }
+    add_row(Correction_Row(), "Correction:", true, Correction_Edit, Correction_Units);
     Correction_Edit->setReadOnly(true);
-    Inner_Grid->addWidget(Correction_Edit, 9, 1);
-    Correction_Units = Make_Label(this);
-    Inner_Grid->addWidget(Correction_Units, 9, 2);
-
-    auto *Expected_Length_Caption = Make_Label(this, "Expected Measurement Length:");
-    Inner_Grid->addWidget(Expected_Length_Caption, 10, 0);
-    Expected_Length_Edit = Make_Edit(this, Expected_Length_Caption);
+    add_row(Expected_Length_Row(), "Expected Measurement Length:", true, Expected_Length_Edit,
+            Expected_Length_Units);
     Expected_Length_Edit->setReadOnly(true);
-    Inner_Grid->addWidget(Expected_Length_Edit, 10, 1);
-    Expected_Length_Units = Make_Label(this);
-    Inner_Grid->addWidget(Expected_Length_Units, 10, 2);
 
-    // The length and the two results stand out from the other rows.
-    const QList<QWidget *> emphasised{
-        Nominal_Length_Caption,  Nominal_Length_Edit,  Nominal_Length_Units,
-        Correction_Caption,      Correction_Edit,      Correction_Units,
-        Expected_Length_Caption, Expected_Length_Edit, Expected_Length_Units};
-    for (QWidget *widget : emphasised)
-        widget->setFont(Emphasis_Font);
-
-    Inner_Grid->addWidget(Make_Separator(this), 11, 0, 1, 3); // Results_Separator
+    inner_grid->addWidget(Make_Separator(this), Results_Separator_Row(), 0, 1, 3);
     // Equal spacers above and below keep the information text centred in
     // the free height.
-    Inner_Grid->addItem(Make_Spacer(QSizePolicy::Minimum, QSizePolicy::Expanding), 12, 0, 1, 3);
-    auto *Information_Label = Make_Label(this, Information_Text);
-    Information_Label->setWordWrap(true);
-    Inner_Grid->addWidget(Information_Label, 13, 0, 1, 3);
-    Inner_Grid->addItem(Make_Spacer(QSizePolicy::Minimum, QSizePolicy::Expanding), 14, 0, 1, 3);
+    inner_grid->addItem(Make_Spacer(QSizePolicy::Minimum, QSizePolicy::Expanding),
+                        Upper_Info_Spacer_Row(), 0, 1, 3);
+    auto *information_label = Make_Label(this, Information_Text);
+    information_label->setWordWrap(true);
+    inner_grid->addWidget(information_label, Information_Row(), 0, 1, 3);
+    inner_grid->addItem(Make_Spacer(QSizePolicy::Minimum, QSizePolicy::Expanding),
+                        Lower_Info_Spacer_Row(), 0, 1, 3);
 
-    Outer_Grid->addLayout(Inner_Grid, 0, 1);
-    Outer_Grid->addItem(Make_Spacer(QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 2);
-    auto *Footer_Label = Make_Label(this, Footer_Text);
-    Footer_Label->setFont(Footer_Font);
-    Outer_Grid->addWidget(Footer_Label, 1, 0, 1, 3);
+    outer_grid->addLayout(inner_grid, 0, 1);
+    outer_grid->addItem(Make_Spacer(QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 2);
+    auto *footer_label = Make_Label(this, Footer_Text);
+    footer_label->setFont(footer_font);
+    outer_grid->addWidget(footer_label, 1, 0, 1, 3);
 
+    // The focus chain: the unit choice, the inputs in the table's order,
+    // then the results.
+    QWidget *previous = Imperial_Button;
     setTabOrder(Metric_Button, Imperial_Button);
-    setTabOrder(Imperial_Button, Axis_Temp_Edit);
-    setTabOrder(Axis_Temp_Edit, Axis_CTE_Edit);
-    setTabOrder(Axis_CTE_Edit, Part_Temp_Edit);
-    setTabOrder(Part_Temp_Edit, Part_CTE_Edit);
-    setTabOrder(Part_CTE_Edit, Nominal_Length_Edit);
-    setTabOrder(Nominal_Length_Edit, Correction_Edit);
+    for (const Input_Members &input : Inputs) {
+        setTabOrder(previous, input.Edit);
+        previous = input.Edit;
+    }
+    setTabOrder(previous, Correction_Edit);
     setTabOrder(Correction_Edit, Expected_Length_Edit);
 }
