@@ -272,42 +272,43 @@ bool Read_Whole_File(const QString &path, qint64 size_hint, QByteArray &contents
 
 struct Open_Folder::Handle
 {
-    DIR *Folder = nullptr;
+    int Folder = -1;
     int Error = 0;
 };
 
 Open_Folder::Open_Folder(const QString &path) : Path(path), Opened(std::make_unique<Handle>())
 {
-    Opened->Folder = ::opendir(QFile::encodeName(path).constData());
-    if (!Opened->Folder)
+    Opened->Folder = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Opened->Folder < 0)
         Opened->Error = errno;
 }
 
 Open_Folder::~Open_Folder()
 {
-    if (Opened->Folder)
-        ::closedir(Opened->Folder);
+    if (Opened->Folder >= 0)
+        ::close(Opened->Folder);
 }
 
 QStringList Open_Folder::Names_Beginning(const QString &prefix)
 {
     QStringList names;
-    if (!Opened->Folder)
+    DIR *const folder = ::opendir(QFile::encodeName(Path).constData());
+    if (!folder)
         return names;
     const QByteArray start = QFile::encodeName(prefix);
-    while (const dirent *entry = ::readdir(Opened->Folder))
+    while (const dirent *entry = ::readdir(folder))
         if (std::strncmp(entry->d_name, start.constData(), static_cast<size_t>(start.size())) == 0)
             names.append(QFile::decodeName(entry->d_name));
+    ::closedir(folder);
     return names;
 }
 
 bool Open_Folder::Sync(QString &reason)
 {
-    // The folder opened before the rename is the one the rename changed:
-    // its entries are synced through the same handle.
-    const bool synced = Opened->Folder && ::fsync(::dirfd(Opened->Folder)) == 0;
+    // The folder opened before the rename is the one the rename changed.
+    const bool synced = Opened->Folder >= 0 && ::fsync(Opened->Folder) == 0;
     if (!synced)
-        reason = qt_error_string(Opened->Folder ? errno : Opened->Error);
+        reason = qt_error_string(Opened->Folder >= 0 ? errno : Opened->Error);
     return synced;
 }
 

@@ -41,8 +41,8 @@ QString Link_Target(const QString &link);
 bool Read_Whole_File(const QString &path, qint64 size_hint, QByteArray &contents, bool &exists,
                      QString &reason);
 
-// The folder a save writes in, opened once: its entries listed, and its
-// entries put on the disk after the rename.
+// The folder a save writes in, opened once, so that its entries are put on
+// the disk after the rename; and listed, where asked.
 class Open_Folder
 {
 public:

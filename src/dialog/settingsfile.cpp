@@ -12,7 +12,10 @@
 #include <QSettings>
 #include <QTemporaryFile>
 
+#include <QSet>
+
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -65,7 +68,7 @@ bool Write_All(QFileDevice &file, const QByteArray &data, QString &reason)
 // lock. Nothing without the mark goes: a name like "settings.ini.backup.read"
 // may be a user's own file. Older than a minute, none belongs to a save
 // still going on: the lock is held. Only the names that begin as the
-// file's are looked at, from the listing of the folder the save opened.
+// file's are looked at.
 void Remove_Leftovers(Open_Folder &folder, const QString &path)
 {
     const QString file_name = QFileInfo(path).fileName();
@@ -118,6 +121,20 @@ QString Written_File(const QString &path, File_Status &status)
         status = Status_Of(file);
     }
     return file;
+}
+
+// Whether this is the first save of this run into the folder. Only a save
+// cut short leaves anything behind, and that ends its program: the first
+// save of each run is the one that finds what earlier runs left.
+bool First_Save_In(const QString &folder)
+{
+    static std::mutex guard;
+    static QSet<QString> seen;
+    const std::lock_guard<std::mutex> hold(guard);
+    if (seen.contains(folder))
+        return false;
+    seen.insert(folder);
+    return true;
 }
 
 Save_Outcome Failed(const QString &reason)
@@ -225,11 +242,12 @@ Save_Outcome Save_Settings(const QString &path, const QVariantMap &changed,
     Settings_Lock lock(path + QStringLiteral(".lock"));
     if (!lock.Take(reason))
         return Failed(reason);
-    // The folder is opened once: listed for leftovers now, synced after the
-    // rename.
+    // The folder is opened once, to be synced after the rename; the run's
+    // first save into it lists it for leftovers.
     const QString folder_path = QFileInfo(target).absolutePath();
     Open_Folder folder(folder_path);
-    Remove_Leftovers(folder, target);
+    if (First_Save_In(folder_path))
+        Remove_Leftovers(folder, target);
 
     // What the file holds at this moment, keys of other programs and of
     // other windows included, read once and merged in one pass; only this
