@@ -428,16 +428,20 @@ void Test_Save_Failures::Slow_Disk()
     // share, the saves that each commit asks for never hold up typing for
     // long, and a close with an entry still ends within a second, the
     // entry saved.
-    using Slow_Function = long (*)(const char *, long);
+    using Slow_Function = void (*)(const char *, long);
+    using Slowed_Function = long (*)();
     const auto slow = reinterpret_cast<Slow_Function>(dlsym(RTLD_DEFAULT, "norvale_slow"));
-    QVERIFY2(slow, "run with LD_PRELOAD naming the fail shim (ctest does)");
+    const auto slowed = reinterpret_cast<Slowed_Function>(dlsym(RTLD_DEFAULT, "norvale_slowed"));
+    QVERIFY2(slow && slowed, "run with LD_PRELOAD naming the fail shim (ctest does)");
     const QString path = Home->Settings_Path();
     Write_File(path, Old_File(0));
     const QByteArray folder = QFile::encodeName(Home->Settings_Folder());
     TNorvale dialog;
     QVERIFY(Show_Active(dialog));
     QLineEdit *edit = Edit_At(dialog, "Axis_Temp_Edit");
-    const long slowed_before = slow(folder.constData(), 20000);
+    // Before the first save, which nothing has asked for yet.
+    const long slowed_before = slowed();
+    slow(folder.constData(), 20000);
     // Each step: a new entry typed and committed, then what the event loop
     // has to do (the saves it starts). The longest step is the longest
     // any key can have waited.
@@ -454,7 +458,7 @@ void Test_Save_Failures::Slow_Disk()
         ++entries;
     }
     // Saves went on meanwhile, each a few dozen slowed calls.
-    const long slowed_calls = slow(folder.constData(), 20000) - slowed_before;
+    const long slowed_calls = slowed() - slowed_before;
     QVERIFY2(slowed_calls >= 40, qPrintable(QString::number(slowed_calls)));
     QVERIFY2(longest_ms < 100, qPrintable(QString("%1 ms").arg(longest_ms)));
 

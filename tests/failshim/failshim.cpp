@@ -168,12 +168,20 @@ __attribute__((visibility("default"))) const char *norvale_events()
 }
 
 // Slows every call on files whose path contains the text by that many
-// microseconds (0 stops it); gives how many calls were slowed so far.
-__attribute__((visibility("default"))) long norvale_slow(const char *path_part, long microseconds)
+// microseconds; 0 stops it and leaves the text, which calls going on may be
+// reading. Set it while no save goes on.
+__attribute__((visibility("default"))) void norvale_slow(const char *path_part, long microseconds)
 {
     Slow_Microseconds = 0;
+    if (microseconds <= 0)
+        return;
     std::snprintf(Slow_Part, sizeof Slow_Part, "%s", path_part);
     Slow_Microseconds = microseconds;
+}
+
+// How many calls were slowed so far.
+__attribute__((visibility("default"))) long norvale_slowed()
+{
     return Slowed_Calls.load();
 }
 

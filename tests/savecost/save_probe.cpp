@@ -5,7 +5,8 @@
 //   save_probe save FILE     a warm-up save, then the marked save
 //   save_probe load FILE     the marked load, as the window loads it
 //   save_probe replace FILE  the marked minimal atomic replace
-//   save_probe time FILE N   medians of N saves and N minimal replaces, ms
+//   save_probe time FILE N   medians of N saves, N minimal replaces and N
+//                            loads, in ms
 #include "settingsfile.h"
 
 #include <QCoreApplication>
@@ -122,8 +123,16 @@ int main(int argc, char **argv)
         const int count = arguments.at(3).toInt();
         std::vector<double> saves;
         std::vector<double> replaces;
+        std::vector<double> loads;
         QElapsedTimer timer;
         for (int run = 0; run < count; ++run) {
+            timer.start();
+            QSettings *settings = Open_Settings_File(path);
+            const bool found = settings->value(QStringLiteral("Axis_Temp")).isValid();
+            delete settings;
+            if (!found)
+                return 1;
+            loads.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
             timer.start();
             if (!Save(path, 21.0 + run % 2))
                 return 1;
@@ -136,7 +145,8 @@ int main(int argc, char **argv)
                 return 1;
             replaces.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         }
-        std::printf("save_ms %.2f replace_ms %.2f\n", Median(saves), Median(replaces));
+        std::printf("save_ms %.2f replace_ms %.2f load_ms %.2f\n", Median(saves), Median(replaces),
+                    Median(loads));
         return 0;
     }
     std::fprintf(stderr, "usage: save_probe save|load|replace|time FILE [N]\n");
