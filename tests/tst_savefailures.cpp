@@ -468,7 +468,8 @@ void Test_Save_Failures::Slow_Disk()
     dialog.close();
     const qint64 close_ms = closing.elapsed();
     slow("", 0);
-    qInfo("longest step %lld ms, close %lld ms, slowed calls %ld", longest_ms, close_ms, slowed_calls);
+    qInfo("longest step %lld ms, close %lld ms, slowed calls %ld", longest_ms, close_ms,
+          slowed_calls);
     QVERIFY2(close_ms < 1000, qPrintable(QString("%1 ms").arg(close_ms)));
     QCOMPARE(Settings_Value(path, "Axis_Temp"), QString("23.5"));
 }

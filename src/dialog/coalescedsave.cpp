@@ -49,8 +49,7 @@ void Coalesced_Save::Run()
 
 Background_Save::Background_Save(std::function<void()> finished, QObject *parent)
     : QObject(parent), Finished(std::move(finished))
-{
-}
+{}
 
 Background_Save::~Background_Save()
 {

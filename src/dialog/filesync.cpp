@@ -37,8 +37,8 @@ QString Random_Suffix()
 const int Name_Attempts = 100;
 
 // Read back in pieces of this size, so that a large file is never held
-// twice.
-const qint64 Read_Back_Piece = 64 * 1024;
+// twice, and takes a few calls, not hundreds.
+const qint64 Read_Back_Piece = qint64(4) * 1024 * 1024;
 
 } // namespace
 
@@ -68,8 +68,8 @@ File_Status Status_Of(const QString &path)
     return status;
 }
 
-bool Read_Whole_File(const QString &path, qint64 /*size_hint*/, QByteArray &contents,
-                     bool &exists, QString &reason)
+bool Read_Whole_File(const QString &path, qint64 /*size_hint*/, QByteArray &contents, bool &exists,
+                     QString &reason)
 {
     QFile file(path);
     exists = file.exists();
@@ -252,8 +252,8 @@ bool Read_Whole_File(const QString &path, qint64 size_hint, QByteArray &contents
             }
             contents.resize(contents.size() * 2);
         }
-        const ssize_t got = ::read(handle, contents.data() + done,
-                                   static_cast<size_t>(contents.size() - done));
+        const ssize_t got =
+            ::read(handle, contents.data() + done, static_cast<size_t>(contents.size() - done));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -278,7 +278,8 @@ struct Open_Folder::Handle
 
 Open_Folder::Open_Folder(const QString &path) : Path(path), Opened(std::make_unique<Handle>())
 {
-    Opened->Folder = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    Opened->Folder =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (Opened->Folder < 0)
         Opened->Error = errno;
 }
@@ -368,8 +369,8 @@ bool New_File::Write(const QByteArray &data, QString &reason)
 {
     qint64 done = 0;
     while (done < data.size()) {
-        const ssize_t written = ::write(Opened->File, data.constData() + done,
-                                        static_cast<size_t>(data.size() - done));
+        const ssize_t written =
+            ::write(Opened->File, data.constData() + done, static_cast<size_t>(data.size() - done));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
@@ -424,7 +425,8 @@ bool New_File::Replace(const QString &target, QString &reason)
         reason = qt_error_string(errno);
         return false;
     }
-    Placed = ::rename(QFile::encodeName(Path).constData(), QFile::encodeName(target).constData()) == 0;
+    Placed =
+        ::rename(QFile::encodeName(Path).constData(), QFile::encodeName(target).constData()) == 0;
     if (!Placed)
         reason = qt_error_string(errno);
     return Placed;

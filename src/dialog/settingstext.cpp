@@ -3,6 +3,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -18,8 +19,8 @@ const char *const Utf8_Mark = "\xef\xbb\xbf";
 // One line of the file as QSettings' INI reader divides it: a quoted value
 // or a backslash before the line break carries it on over the next line;
 // a semicolon outside quotes begins a comment that ends with the line.
-// Its name and value are views into the text, not copies, so that a large
-// file costs no memory per line.
+// Its name and value are where they stand in the text, so that a large
+// file costs neither memory nor an allocation per line.
 struct Ini_Line
 {
     int Begin = 0;
@@ -27,8 +28,12 @@ struct Ini_Line
     int Next = 0; // after its line break
     enum Kind { Other, Section, Key };
     Kind Type = Other;
-    QByteArray Name;  // of the key, or of the section
-    QByteArray Value; // of a key, blanks around it dropped
+    // Of the key, or of the section; and of a key's value, blanks around
+    // each dropped.
+    int Name_Begin = 0;
+    int Name_End = 0;
+    int Value_Begin = 0;
+    int Value_End = 0;
 };
 
 bool Is_Break(char c)
@@ -42,15 +47,20 @@ bool Is_Blank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// The part of the text from `begin` to `end` without blanks at its ends,
-// as a view into the text.
-QByteArray Trimmed_View(const QByteArray &text, int begin, int end)
+// Moves the ends of a part of the text past the blanks at them.
+void Trim(const char *data, int &begin, int &end)
 {
-    while (begin < end && Is_Blank(text.at(begin)))
+    while (begin < end && Is_Blank(data[begin]))
         ++begin;
-    while (end > begin && Is_Blank(text.at(end - 1)))
+    while (end > begin && Is_Blank(data[end - 1]))
         --end;
-    return QByteArray::fromRawData(text.constData() + begin, end - begin);
+}
+
+// Where the first of the character stands from `begin` to `end`, or -1.
+int Find(const char *data, int begin, int end, char c)
+{
+    const void *found = std::memchr(data + begin, c, static_cast<size_t>(end - begin));
+    return found ? static_cast<int>(static_cast<const char *>(found) - data) : -1;
 }
 
 // Where the content of the line beginning at `begin` ends, and where the
@@ -59,6 +69,22 @@ int Line_End(const QByteArray &text, int begin, int &content_end)
 {
     const int size = text.size();
     const char *const data = text.constData();
+    // Most lines hold neither quotes nor backslashes: they end at the first
+    // line break, found at the speed of memchr. Looked for within a few
+    // kilobytes only, so that a text without "\n" is not searched to its
+    // end for every line.
+    const int window_end = std::min(size, begin + 4096);
+    const int newline = Find(data, begin, window_end, '\n');
+    int end = newline < 0 ? window_end : newline;
+    const int carriage_return = Find(data, begin, end, '\r');
+    if (carriage_return >= 0)
+        end = carriage_return;
+    const bool whole = newline >= 0 || carriage_return >= 0 || window_end == size;
+    if (whole && Find(data, begin, end, '\\') < 0 && Find(data, begin, end, '"') < 0) {
+        const int comment = Find(data, begin, end, ';');
+        content_end = comment < 0 ? end : comment;
+        return end;
+    }
     bool quoted = false;
     content_end = -1;
     int at = begin;
@@ -98,39 +124,57 @@ bool Next_Line(const QByteArray &text, int at, Ini_Line &line)
 {
     if (at >= text.size())
         return false;
+    const char *const data = text.constData();
     line = Ini_Line();
     line.Begin = at;
     int content_end = 0;
     line.End = Line_End(text, at, content_end);
     // One line break: "\r\n", "\n" or "\r".
     line.Next = line.End;
-    if (line.Next < text.size() && text.at(line.Next) == '\r')
+    if (line.Next < text.size() && data[line.Next] == '\r')
         ++line.Next;
-    if (line.Next < text.size() && text.at(line.Next) == '\n')
+    if (line.Next < text.size() && data[line.Next] == '\n')
         ++line.Next;
-    const QByteArray content = Trimmed_View(text, at, content_end);
-    if (content.startsWith('[')) {
+    int begin = at;
+    int end = content_end;
+    Trim(data, begin, end);
+    if (begin < end && data[begin] == '[') {
         line.Type = Ini_Line::Section;
-        const int close = content.lastIndexOf(']');
-        const int name_end = close > 0 ? close : content.size();
-        line.Name = Trimmed_View(text, static_cast<int>(content.constData() - text.constData()) + 1,
-                                 static_cast<int>(content.constData() - text.constData()) +
-                                     std::max(name_end, 1));
+        int close = end - 1;
+        while (close > begin && data[close] != ']')
+            --close;
+        line.Name_Begin = begin + 1;
+        line.Name_End = std::max(close > begin ? close : end, begin + 1);
+        Trim(data, line.Name_Begin, line.Name_End);
     } else {
-        const int equals = content.indexOf('=');
-        if (equals > 0) {
-            const int offset = static_cast<int>(content.constData() - text.constData());
+        const int equals = Find(data, begin, end, '=');
+        if (equals > begin) {
             line.Type = Ini_Line::Key;
-            line.Name = Trimmed_View(text, offset, offset + equals);
-            line.Value = Trimmed_View(text, offset + equals + 1, offset + content.size());
+            line.Name_Begin = begin;
+            line.Name_End = equals;
+            Trim(data, line.Name_Begin, line.Name_End);
+            line.Value_Begin = equals + 1;
+            line.Value_End = end;
+            Trim(data, line.Value_Begin, line.Value_End);
         }
     }
     return true;
 }
 
-bool Is_General(const Ini_Line &line)
+QByteArray Name_Of(const QByteArray &text, const Ini_Line &line)
 {
-    return line.Name.compare("general", Qt::CaseInsensitive) == 0;
+    return text.mid(line.Name_Begin, line.Name_End - line.Name_Begin);
+}
+
+QByteArray Value_Of(const QByteArray &text, const Ini_Line &line)
+{
+    return text.mid(line.Value_Begin, line.Value_End - line.Value_Begin);
+}
+
+bool Is_General(const QByteArray &text, const Ini_Line &line)
+{
+    return line.Name_End - line.Name_Begin == 7 &&
+           qstrnicmp(text.constData() + line.Name_Begin, "general", 7) == 0;
 }
 
 int Text_Start(const QByteArray &text)
@@ -155,7 +199,8 @@ bool Reads_As(const QByteArray &written, const QString &key, const QByteArray &v
 {
     Ini_Line line;
     return Next_Line(written, 0, line) && line.Type == Ini_Line::Key &&
-           line.Name == key.toUtf8() && line.Value == value && line.Next == written.size();
+           Name_Of(written, line) == key.toUtf8() && Value_Of(written, line) == value &&
+           line.Next == written.size();
 }
 
 } // namespace
@@ -174,11 +219,9 @@ QMap<QString, QByteArray> Settings_Text_Values(const QByteArray &text)
     Ini_Line line;
     for (int at = Text_Start(text); Next_Line(text, at, line); at = line.Next) {
         if (line.Type == Ini_Line::Section)
-            general = Is_General(line);
+            general = Is_General(text, line);
         else if (general && line.Type == Ini_Line::Key)
-            // A copy: the view would not outlive the text.
-            values.insert(QString::fromUtf8(line.Name),
-                          QByteArray(line.Value.constData(), line.Value.size()));
+            values.insert(QString::fromUtf8(Name_Of(text, line)), Value_Of(text, line));
     }
     return values;
 }
@@ -205,35 +248,40 @@ bool Merge_Settings_Text(const QByteArray &text, const QVariantMap &changed,
     bool any_line = false;
     bool general = true;
     bool any_section = false;
+    // Unchanged lines are copied in runs, up to the next line written anew.
+    int copied_to = start;
     Ini_Line line;
     for (int at = start; Next_Line(text, at, line); at = line.Next) {
         any_line = true;
-        const QByteArray line_end =
-            QByteArray::fromRawData(text.constData() + line.End, line.Next - line.End);
         if (line.Type == Ini_Line::Section) {
-            general = Is_General(line);
+            general = Is_General(text, line);
             any_section = true;
         }
-        const bool ours = general && line.Type == Ini_Line::Key;
-        const QString key = ours ? QString::fromUtf8(line.Name) : QString();
-        if (ours && !any_section)
-            keys_before_header = true;
-        if (ours)
+        if (general && line.Type == Ini_Line::Key) {
+            const QByteArray name = Name_Of(text, line);
+            const QString key = QString::fromUtf8(name);
+            if (!any_section)
+                keys_before_header = true;
             present.insert(key);
-        if (ours && changed.contains(key)) {
-            const QByteArray value = Settings_Value_Text(changed.value(key));
-            const QByteArray written = line.Name + '=' + value + line_end;
-            checked = checked && Reads_As(written, key, value) &&
-                      (merged.size() == start || Is_Break(merged.at(merged.size() - 1)));
-            merged += written;
-        } else {
-            merged.append(text.constData() + line.Begin, line.Next - line.Begin);
+            if (changed.contains(key)) {
+                merged.append(text.constData() + copied_to, line.Begin - copied_to);
+                copied_to = line.Next;
+                const QByteArray value = Settings_Value_Text(changed.value(key));
+                const QByteArray written =
+                    name + '=' + value + text.mid(line.End, line.Next - line.End);
+                checked = checked && Reads_As(written, key, value) &&
+                          (merged.size() == start || Is_Break(merged.at(merged.size() - 1)));
+                merged += written;
+            }
         }
         if (general && line.Type == Ini_Line::Section && insert_at < 0) {
+            merged.append(text.constData() + copied_to, line.Next - copied_to);
+            copied_to = line.Next;
             insert_at = merged.size();
-            header_line_ended = !line_end.isEmpty();
+            header_line_ended = line.Next > line.End;
         }
     }
+    merged.append(text.constData() + copied_to, text.size() - copied_to);
 
     // The keys the section lacks, in QSettings' order (by name).
     QVariantMap added_keys;

@@ -139,7 +139,7 @@ Save_Outcome TNorvale::Save_Changes()
     QVariantMap changed;
     if (!Prepare_Save(now, changed))
         return {Save_Outcome::Left_Alone, QString()};
-    const Save_Outcome outcome = Save_Settings(Settings_Location.Path, changed, now);
+    Save_Outcome outcome = Save_Settings(Settings_Location.Path, changed, now);
     After_Save(outcome, now);
     return outcome;
 }

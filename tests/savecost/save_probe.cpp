@@ -32,9 +32,9 @@ void Mark(const char *name)
 
 QVariantMap Values(double axis_temp)
 {
-    return {{QStringLiteral("Units_Metric"), true},    {QStringLiteral("Axis_Temp"), axis_temp},
-            {QStringLiteral("Axis_CTE"), 10.0},        {QStringLiteral("Part_Temp"), 20.0},
-            {QStringLiteral("Part_CTE"), 11.5},        {QStringLiteral("Nominal_Length"), 1000.0}};
+    return {{QStringLiteral("Units_Metric"), true}, {QStringLiteral("Axis_Temp"), axis_temp},
+            {QStringLiteral("Axis_CTE"), 10.0},     {QStringLiteral("Part_Temp"), 20.0},
+            {QStringLiteral("Part_CTE"), 11.5},     {QStringLiteral("Nominal_Length"), 1000.0}};
 }
 
 bool Save(const QString &path, double axis_temp)
@@ -87,8 +87,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: save_probe save|load|replace|time FILE [N]\n");
         return 2;
     }
-    const QString mode = arguments.at(1);
-    const QString path = arguments.at(2);
+    const QString &mode = arguments.at(1);
+    const QString &path = arguments.at(2);
     const QByteArray native = QFile::encodeName(path);
     const QByteArray folder = QFile::encodeName(path.left(path.lastIndexOf('/')));
     if (mode == QLatin1String("save")) {
