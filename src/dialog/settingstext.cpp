@@ -64,7 +64,8 @@ int Find(const char *data, int begin, int end, char c)
 }
 
 // Where the content of the line beginning at `begin` ends, and where the
-// content that counts (before any comment) ends.
+// content that counts (before any comment) ends: -1 where the line holds
+// neither quotes nor backslashes, for Content_End to find when needed.
 int Line_End(const QByteArray &text, int begin, int &content_end)
 {
     const int size = text.size();
@@ -81,8 +82,7 @@ int Line_End(const QByteArray &text, int begin, int &content_end)
         end = carriage_return;
     const bool whole = newline >= 0 || carriage_return >= 0 || window_end == size;
     if (whole && Find(data, begin, end, '\\') < 0 && Find(data, begin, end, '"') < 0) {
-        const int comment = Find(data, begin, end, ';');
-        content_end = comment < 0 ? end : comment;
+        content_end = -1;
         return end;
     }
     bool quoted = false;
@@ -119,8 +119,9 @@ int Line_End(const QByteArray &text, int begin, int &content_end)
 }
 
 // The line that begins at `at`; false at the end of the text. Each line is
-// read once, in order: a file of any size is one pass.
-bool Next_Line(const QByteArray &text, int at, Ini_Line &line)
+// read once, in order: a file of any size is one pass. Where no key is
+// wanted (in other programs' sections), only a section's header is told.
+bool Next_Line(const QByteArray &text, int at, Ini_Line &line, bool keys_wanted = true)
 {
     if (at >= text.size())
         return false;
@@ -136,9 +137,18 @@ bool Next_Line(const QByteArray &text, int at, Ini_Line &line)
     if (line.Next < text.size() && data[line.Next] == '\n')
         ++line.Next;
     int begin = at;
+    while (begin < line.End && Is_Blank(data[begin]))
+        ++begin;
+    const bool header = begin < line.End && data[begin] == '[';
+    if (!header && !keys_wanted)
+        return true;
+    if (content_end < 0) {
+        const int comment = Find(data, begin, line.End, ';');
+        content_end = comment < 0 ? line.End : comment;
+    }
     int end = content_end;
     Trim(data, begin, end);
-    if (begin < end && data[begin] == '[') {
+    if (header && begin < end) {
         line.Type = Ini_Line::Section;
         int close = end - 1;
         while (close > begin && data[close] != ']')
@@ -146,7 +156,7 @@ bool Next_Line(const QByteArray &text, int at, Ini_Line &line)
         line.Name_Begin = begin + 1;
         line.Name_End = std::max(close > begin ? close : end, begin + 1);
         Trim(data, line.Name_Begin, line.Name_End);
-    } else {
+    } else if (!header) {
         const int equals = Find(data, begin, end, '=');
         if (equals > begin) {
             line.Type = Ini_Line::Key;
@@ -217,7 +227,7 @@ QMap<QString, QByteArray> Settings_Text_Values(const QByteArray &text)
     QMap<QString, QByteArray> values;
     bool general = true;
     Ini_Line line;
-    for (int at = Text_Start(text); Next_Line(text, at, line); at = line.Next) {
+    for (int at = Text_Start(text); Next_Line(text, at, line, general); at = line.Next) {
         if (line.Type == Ini_Line::Section)
             general = Is_General(text, line);
         else if (general && line.Type == Ini_Line::Key)
@@ -251,7 +261,7 @@ bool Merge_Settings_Text(const QByteArray &text, const QVariantMap &changed,
     // Unchanged lines are copied in runs, up to the next line written anew.
     int copied_to = start;
     Ini_Line line;
-    for (int at = start; Next_Line(text, at, line); at = line.Next) {
+    for (int at = start; Next_Line(text, at, line, general); at = line.Next) {
         any_line = true;
         if (line.Type == Ini_Line::Section) {
             general = Is_General(text, line);
