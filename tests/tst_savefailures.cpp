@@ -8,11 +8,13 @@
 #include "pendingmessage.h"
 #include "tnorvale.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSettings>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <dlfcn.h>
@@ -86,6 +88,7 @@ private slots:
     void Folder_Sync_Fails();
     void Note_Whole_Or_Absent_data();
     void Note_Whole_Or_Absent();
+    void Slow_Disk();
 
 private:
     // Opens the dialog on the old file, enters a value, arms the failure,
@@ -417,6 +420,58 @@ void Test_Save_Failures::Note_Whole_Or_Absent()
     QCOMPARE(Folder_Entries(folder), QStringList());
     QVERIFY(Keep_Pending_Message(folder, text));
     QCOMPARE(Take_Pending_Message(folder), text);
+}
+
+void Test_Save_Failures::Slow_Disk()
+{
+    // With every call on the settings folder taking 20 ms, as on a network
+    // share, the saves that each commit asks for never hold up typing for
+    // long, and a close with an entry still ends within a second, the
+    // entry saved.
+    using Slow_Function = void (*)(const char *, long);
+    using Slowed_Function = long (*)();
+    const auto slow = reinterpret_cast<Slow_Function>(dlsym(RTLD_DEFAULT, "norvale_slow"));
+    const auto slowed = reinterpret_cast<Slowed_Function>(dlsym(RTLD_DEFAULT, "norvale_slowed"));
+    QVERIFY2(slow && slowed, "run with LD_PRELOAD naming the fail shim (ctest does)");
+    const QString path = Home->Settings_Path();
+    Write_File(path, Old_File(0));
+    const QByteArray folder = QFile::encodeName(Home->Settings_Folder());
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    QLineEdit *edit = Edit_At(dialog, "Axis_Temp_Edit");
+    // Before the first save, which nothing has asked for yet.
+    const long slowed_before = slowed();
+    slow(folder.constData(), 20000);
+    // Each step: a new entry typed and committed, then what the event loop
+    // has to do (the saves it starts). The longest step is the longest
+    // any key can have waited.
+    QElapsedTimer run;
+    run.start();
+    qint64 longest_ms = 0;
+    int entries = 0;
+    while (run.elapsed() < 3000) {
+        QElapsedTimer step;
+        step.start();
+        Type_Into(edit, QString::number(21 + entries % 9) + ".5");
+        QCoreApplication::processEvents();
+        longest_ms = std::max(longest_ms, step.elapsed());
+        ++entries;
+    }
+    // Saves went on meanwhile, each a few dozen slowed calls.
+    const long slowed_calls = slowed() - slowed_before;
+    QVERIFY2(slowed_calls >= 40, qPrintable(QString::number(slowed_calls)));
+    QVERIFY2(longest_ms < 100, qPrintable(QString("%1 ms").arg(longest_ms)));
+
+    Type_Without_Commit(edit, "23.5");
+    QElapsedTimer closing;
+    closing.start();
+    dialog.close();
+    const qint64 close_ms = closing.elapsed();
+    slow("", 0);
+    qInfo("longest step %lld ms, close %lld ms, slowed calls %ld", longest_ms, close_ms,
+          slowed_calls);
+    QVERIFY2(close_ms < 1000, qPrintable(QString("%1 ms").arg(close_ms)));
+    QCOMPARE(Settings_Value(path, "Axis_Temp"), QString("23.5"));
 }
 
 NORVALE_TEST_MAIN(Test_Save_Failures)

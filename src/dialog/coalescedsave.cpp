@@ -1,5 +1,6 @@
 #include "coalescedsave.h"
 
+#include <QMetaObject>
 #include <QTimer>
 
 #include <utility>
@@ -44,4 +45,64 @@ void Coalesced_Save::Retry()
 void Coalesced_Save::Run()
 {
     Save();
+}
+
+Background_Save::Background_Save(std::function<void()> finished, QObject *parent)
+    : QObject(parent), Finished(std::move(finished))
+{}
+
+Background_Save::~Background_Save()
+{
+    if (Worker.joinable())
+        Worker.join();
+}
+
+bool Background_Save::Busy() const
+{
+    return Running;
+}
+
+void Background_Save::Start(std::function<Save_Outcome()> save)
+{
+    Running = true;
+    Done = false;
+    Worker = std::thread([this, save = std::move(save)] {
+        const Save_Outcome outcome = save();
+        {
+            const std::lock_guard<std::mutex> hold(Guard);
+            Result = outcome;
+            Done = true;
+        }
+        // Queued: Deliver runs on the window's thread, once it gets to it.
+        QMetaObject::invokeMethod(this, "Deliver", Qt::QueuedConnection);
+    });
+}
+
+bool Background_Save::Wait(Save_Outcome &outcome)
+{
+    if (!Running)
+        return false;
+    Worker.join();
+    Running = false;
+    outcome = Result;
+    return true;
+}
+
+Save_Outcome Background_Save::Outcome() const
+{
+    return Result;
+}
+
+void Background_Save::Deliver()
+{
+    // Already taken by Wait, or a notice of a save that a later one has
+    // replaced since: that one sends its own.
+    {
+        const std::lock_guard<std::mutex> hold(Guard);
+        if (!Running || !Done)
+            return;
+    }
+    Worker.join();
+    Running = false;
+    Finished();
 }

@@ -1,9 +1,13 @@
 #ifndef NORVALE_COALESCEDSAVE_H
 #define NORVALE_COALESCEDSAVE_H
 
+#include "settingsfile.h"
+
 #include <QObject>
 
 #include <functional>
+#include <mutex>
+#include <thread>
 
 class QTimer;
 
@@ -32,6 +36,44 @@ private slots:
 private:
     QTimer *Timer;
     std::function<void()> Save;
+};
+
+// Runs a save on a thread of its own, so that the window never waits for
+// the disk: typing goes on while a slow disk or a network share takes its
+// time. One save at a time; the next starts only after this one has ended,
+// so a later save is never overtaken by an earlier one.
+class Background_Save : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `finished` runs on this object's thread when a save has ended.
+    Background_Save(std::function<void()> finished, QObject *parent);
+    // Waits for a save still going on: it is never cut off.
+    ~Background_Save() override;
+    Background_Save(const Background_Save &) = delete;
+    Background_Save &operator=(const Background_Save &) = delete;
+
+    bool Busy() const;
+    // Starts the save; when it has ended, `finished` runs, and Outcome
+    // then says how it went.
+    void Start(std::function<Save_Outcome()> save);
+    // Waits for the save going on to end, and takes its outcome (`finished`
+    // then does not run for it); false when none was going on.
+    bool Wait(Save_Outcome &outcome);
+    Save_Outcome Outcome() const;
+
+private slots:
+    void Deliver();
+
+private:
+    std::function<void()> Finished;
+    std::thread Worker;
+    bool Running = false;
+    // Written by the saving thread, under the mutex.
+    std::mutex Guard;
+    bool Done = false;
+    Save_Outcome Result{Save_Outcome::Left_Alone, QString()};
 };
 
 #endif

@@ -1,72 +1,435 @@
 #include "filesync.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
-#include <QFileDevice>
-#include <QString>
+#include <QFileInfo>
+#include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <limits>
 
 #ifdef Q_OS_WIN
 #include <io.h>
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
-bool Sync_To_Disk(QFileDevice &file, QString &reason)
+namespace {
+
+// Six letters or digits, as QTemporaryFile makes them.
+QString Random_Suffix()
 {
-#ifdef Q_OS_WIN
-    const bool synced = _commit(file.handle()) == 0;
-#else
-    const bool synced = ::fsync(file.handle()) == 0;
-#endif
-    if (!synced)
-        reason = qt_error_string(errno);
-    return synced;
+    static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString suffix;
+    for (int at = 0; at < 6; ++at)
+        suffix += QLatin1Char(Letters[QRandomGenerator::global()->bounded(62)]);
+    return suffix;
+}
+
+// As many names tried as it takes to find a free one among leftovers.
+const int Name_Attempts = 100;
+
+// Read back in pieces of this size, so that a large file is never held
+// twice, and takes a few calls, not hundreds.
+const qint64 Read_Back_Piece = qint64(4) * 1024 * 1024;
+
+} // namespace
+
+QString New_File::Name() const
+{
+    return Path;
+}
+
+QString Link_Target(const QString &link)
+{
+    return QFileInfo(link).symLinkTarget();
 }
 
 #ifdef Q_OS_WIN
 
-bool Replace_File(const QString &from, const QString &to, QString &reason)
+File_Status Status_Of(const QString &path)
 {
-    const bool moved = MoveFileExW(reinterpret_cast<const wchar_t *>(from.utf16()),
-                                   reinterpret_cast<const wchar_t *>(to.utf16()),
+    const QFileInfo info(path);
+    File_Status status;
+    status.Link = info.isSymLink();
+    status.Exists = status.Link || info.exists();
+    status.Regular = info.isFile();
+    status.Owner_Writable = info.permissions().testFlag(QFileDevice::WriteOwner);
+    status.Mode = static_cast<unsigned>(info.permissions());
+    status.Size = info.size();
+    status.Modified = info.lastModified().toSecsSinceEpoch();
+    return status;
+}
+
+bool Read_Whole_File(const QString &path, qint64 /*size_hint*/, QByteArray &contents, bool &exists,
+                     QString &reason)
+{
+    QFile file(path);
+    exists = file.exists();
+    if (!exists)
+        return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString();
+        return false;
+    }
+    contents = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        reason = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+struct Open_Folder::Handle
+{
+};
+
+Open_Folder::Open_Folder(const QString &path) : Path(path) {}
+
+Open_Folder::~Open_Folder() = default;
+
+QStringList Open_Folder::Names_Beginning(const QString &prefix)
+{
+    return QDir(Path).entryList({prefix + QLatin1Char('*')},
+                                QDir::Files | QDir::Hidden | QDir::System);
+}
+
+bool Open_Folder::Sync(QString & /*reason*/)
+{
+    return true;
+}
+
+struct New_File::Handle
+{
+    QFile File;
+};
+
+New_File::New_File() = default;
+
+New_File::~New_File()
+{
+    if (Opened)
+        Opened->File.close();
+    if (!Path.isEmpty() && !Placed)
+        QFile::remove(Path);
+}
+
+bool New_File::Create(const QString &prefix, QString &reason)
+{
+    for (int attempt = 0; attempt < Name_Attempts; ++attempt) {
+        auto opened = std::make_unique<Handle>();
+        opened->File.setFileName(prefix + Random_Suffix());
+        if (opened->File.open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            Path = opened->File.fileName();
+            Opened = std::move(opened);
+            return true;
+        }
+        reason = opened->File.errorString();
+        if (!opened->File.exists())
+            return false;
+    }
+    return false;
+}
+
+void New_File::Take_Owner(const File_Status & /*model*/) {}
+
+bool New_File::Take_Permissions(const File_Status &model, QString &reason)
+{
+    if (!Opened->File.setPermissions(QFileDevice::Permissions(static_cast<int>(model.Mode)))) {
+        reason = QStringLiteral("Its permissions could not be kept");
+        return false;
+    }
+    return true;
+}
+
+bool New_File::Write(const QByteArray &data, QString &reason)
+{
+    qint64 done = 0;
+    while (done < data.size()) {
+        const qint64 written = Opened->File.write(data.constData() + done, data.size() - done);
+        if (written <= 0) {
+            reason = Opened->File.errorString();
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+bool New_File::Sync(QString &reason)
+{
+    if (_commit(Opened->File.handle()) == 0)
+        return true;
+    reason = qt_error_string(errno);
+    return false;
+}
+
+bool New_File::Reads_Back(const QByteArray &data, QString &reason)
+{
+    if (!Opened->File.seek(0)) {
+        reason = Opened->File.errorString();
+        return false;
+    }
+    const QByteArray read_back = Opened->File.readAll();
+    if (Opened->File.error() != QFileDevice::NoError) {
+        reason = Opened->File.errorString();
+        return false;
+    }
+    return read_back == data;
+}
+
+bool New_File::Replace(const QString &target, QString &reason)
+{
+    Opened->File.close();
+    const bool moved = MoveFileExW(reinterpret_cast<const wchar_t *>(Path.utf16()),
+                                   reinterpret_cast<const wchar_t *>(target.utf16()),
                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     if (!moved)
         reason = qt_error_string(static_cast<int>(GetLastError()));
+    Placed = moved;
     return moved;
-}
-
-bool Sync_Folder(const QString & /*folder*/, QString & /*reason*/)
-{
-    return true;
 }
 
 void Take_Owner_Of(const QString & /*model*/, const QString & /*path*/) {}
 
 #else
 
-bool Replace_File(const QString &from, const QString &to, QString &reason)
+namespace {
+
+File_Status From_Stat(const struct stat &file)
 {
-    const bool moved =
-        ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-    if (!moved)
-        reason = qt_error_string(errno);
-    return moved;
+    File_Status status;
+    status.Exists = true;
+    status.Link = S_ISLNK(file.st_mode);
+    status.Regular = S_ISREG(file.st_mode);
+    status.Owner_Writable = (file.st_mode & S_IWUSR) != 0;
+    status.Owner = file.st_uid;
+    status.Group = file.st_gid;
+    status.Mode = file.st_mode & 07777;
+    status.Size = file.st_size;
+    status.Modified = file.st_mtim.tv_sec;
+    return status;
 }
 
-bool Sync_Folder(const QString &folder, QString &reason)
+} // namespace
+
+File_Status Status_Of(const QString &path)
 {
-    const int handle =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    bool synced = handle >= 0 && ::fsync(handle) == 0;
-    if (!synced)
+    struct stat file = {};
+    if (::lstat(QFile::encodeName(path).constData(), &file) != 0)
+        return {};
+    return From_Stat(file);
+}
+
+bool Read_Whole_File(const QString &path, qint64 size_hint, QByteArray &contents, bool &exists,
+                     QString &reason)
+{
+    exists = true;
+    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0) {
+        exists = errno != ENOENT;
         reason = qt_error_string(errno);
-    if (handle >= 0)
-        ::close(handle);
+        return !exists;
+    }
+    // Room for one byte more than was seen, so that one read finds both the
+    // whole file and its end; a file grown since only takes more reads.
+    contents.resize(static_cast<int>(std::min<qint64>(std::max<qint64>(size_hint + 1, 4096),
+                                                      std::numeric_limits<int>::max() / 2)));
+    qint64 done = 0;
+    for (;;) {
+        if (done == contents.size()) {
+            if (contents.size() > std::numeric_limits<int>::max() / 2) {
+                reason = QStringLiteral("The file is too large");
+                ::close(handle);
+                return false;
+            }
+            contents.resize(contents.size() * 2);
+        }
+        const ssize_t got =
+            ::read(handle, contents.data() + done, static_cast<size_t>(contents.size() - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            reason = qt_error_string(errno);
+            ::close(handle);
+            return false;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    ::close(handle);
+    contents.resize(static_cast<int>(done));
+    return true;
+}
+
+struct Open_Folder::Handle
+{
+    int Folder = -1;
+    int Error = 0;
+};
+
+Open_Folder::Open_Folder(const QString &path) : Path(path), Opened(std::make_unique<Handle>())
+{
+    Opened->Folder =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Opened->Folder < 0)
+        Opened->Error = errno;
+}
+
+Open_Folder::~Open_Folder()
+{
+    if (Opened->Folder >= 0)
+        ::close(Opened->Folder);
+}
+
+QStringList Open_Folder::Names_Beginning(const QString &prefix)
+{
+    QStringList names;
+    DIR *const folder = ::opendir(QFile::encodeName(Path).constData());
+    if (!folder)
+        return names;
+    const QByteArray start = QFile::encodeName(prefix);
+    while (const dirent *entry = ::readdir(folder))
+        if (std::strncmp(entry->d_name, start.constData(), static_cast<size_t>(start.size())) == 0)
+            names.append(QFile::decodeName(entry->d_name));
+    ::closedir(folder);
+    return names;
+}
+
+bool Open_Folder::Sync(QString &reason)
+{
+    // The folder opened before the rename is the one the rename changed.
+    const bool synced = Opened->Folder >= 0 && ::fsync(Opened->Folder) == 0;
+    if (!synced)
+        reason = qt_error_string(Opened->Folder >= 0 ? errno : Opened->Error);
     return synced;
+}
+
+struct New_File::Handle
+{
+    int File = -1;
+};
+
+New_File::New_File() : Opened(std::make_unique<Handle>()) {}
+
+New_File::~New_File()
+{
+    if (Opened->File >= 0)
+        ::close(Opened->File);
+    if (!Path.isEmpty() && !Placed)
+        ::unlink(QFile::encodeName(Path).constData());
+}
+
+bool New_File::Create(const QString &prefix, QString &reason)
+{
+    for (int attempt = 0; attempt < Name_Attempts; ++attempt) {
+        const QString path = prefix + Random_Suffix();
+        // Readable by its owner alone until it takes the old file's
+        // permissions, as a temporary file is made.
+        const int handle = ::open(QFile::encodeName(path).constData(),
+                                  O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (handle >= 0) {
+            Opened->File = handle;
+            Path = path;
+            return true;
+        }
+        reason = qt_error_string(errno);
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+void New_File::Take_Owner(const File_Status &model)
+{
+    // Another user's file, kept by a user of its group: the group alone.
+    // Failing is no fault: the file is then the writer's, as any new file.
+    if (::fchown(Opened->File, model.Owner, model.Group) != 0)
+        static_cast<void>(::fchown(Opened->File, static_cast<uid_t>(-1), model.Group));
+}
+
+bool New_File::Take_Permissions(const File_Status &model, QString &reason)
+{
+    if (::fchmod(Opened->File, model.Mode) != 0) {
+        reason = QStringLiteral("Its permissions could not be kept");
+        return false;
+    }
+    return true;
+}
+
+bool New_File::Write(const QByteArray &data, QString &reason)
+{
+    qint64 done = 0;
+    while (done < data.size()) {
+        const ssize_t written =
+            ::write(Opened->File, data.constData() + done, static_cast<size_t>(data.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            reason = qt_error_string(written < 0 ? errno : ENOSPC);
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+bool New_File::Sync(QString &reason)
+{
+    if (::fsync(Opened->File) == 0)
+        return true;
+    reason = qt_error_string(errno);
+    return false;
+}
+
+bool New_File::Reads_Back(const QByteArray &data, QString &reason)
+{
+    // In pieces, each asking for one byte more than is left, so that a
+    // small file reads back in one call that also sees its end.
+    QByteArray piece(static_cast<int>(std::min<qint64>(data.size() + 1, Read_Back_Piece)),
+                     Qt::Uninitialized);
+    qint64 done = 0;
+    for (;;) {
+        const qint64 wanted = std::min<qint64>(piece.size(), data.size() - done + 1);
+        const ssize_t got = ::pread(Opened->File, piece.data(), static_cast<size_t>(wanted), done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            reason = qt_error_string(errno);
+            return false;
+        }
+        if (done + got > data.size() ||
+            std::memcmp(piece.constData(), data.constData() + done, static_cast<size_t>(got)) != 0)
+            return false;
+        done += got;
+        if (got == 0 || (done == data.size() && got < wanted))
+            return done == data.size();
+    }
+}
+
+bool New_File::Replace(const QString &target, QString &reason)
+{
+    // Closed first: on a network file system the close is where a write
+    // that did not reach the server fails.
+    const int handle = Opened->File;
+    Opened->File = -1;
+    if (::close(handle) != 0) {
+        reason = qt_error_string(errno);
+        return false;
+    }
+    Placed =
+        ::rename(QFile::encodeName(Path).constData(), QFile::encodeName(target).constData()) == 0;
+    if (!Placed)
+        reason = qt_error_string(errno);
+    return Placed;
 }
 
 void Take_Owner_Of(const QString &model, const QString &path)

@@ -12,7 +12,10 @@
 #include <QSettings>
 #include <QTemporaryFile>
 
+#include <QSet>
+
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -41,22 +44,6 @@ QString Why_Not_Made(const QString &folder)
     return QStringLiteral("Permission denied");
 }
 
-// Removes a file when the scope ends, whatever path the save took.
-class Remove_On_Exit
-{
-public:
-    explicit Remove_On_Exit(QString path) : Path(std::move(path)) {}
-    ~Remove_On_Exit()
-    {
-        QFile::remove(Path);
-    }
-    Remove_On_Exit(const Remove_On_Exit &) = delete;
-    Remove_On_Exit &operator=(const Remove_On_Exit &) = delete;
-
-private:
-    QString Path;
-};
-
 // Writes all of the data, every failure seen with the system's reason. The
 // file is unbuffered, so that a short write (a disk filling up) is followed
 // by one that fails with the reason.
@@ -74,69 +61,31 @@ bool Write_All(QFileDevice &file, const QByteArray &data, QString &reason)
     return true;
 }
 
-bool Read_All(const QString &path, QByteArray &contents, QString &reason)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
-        return false;
-    }
-    contents = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        reason = file.errorString();
-        return false;
-    }
-    return true;
-}
-
-// A name beside the file that nothing else uses, marked as this program's
-// own so that a leftover of it can be told from a user's file.
-QString Unused_Name(const QString &path, QString &reason)
-{
-    QTemporaryFile reserved(path + QStringLiteral(".norvale-XXXXXX"));
-    reserved.setAutoRemove(false);
-    if (!reserved.open()) {
-        reason = reserved.errorString();
-        return QString();
-    }
-    return reserved.fileName();
-}
-
 // What a save that was cut short (a crash, kill -9, a power cut) left beside
 // the file, marked as this program's own: the new file under either of its
 // names and QSettings' own temporary and lock files of it (earlier versions
 // wrote through QSettings), and the file QLockFile made to remove a stale
 // lock. Nothing without the mark goes: a name like "settings.ini.backup.read"
 // may be a user's own file. Older than a minute, none belongs to a save
-// still going on: the lock is held.
-void Remove_Leftovers(const QString &path)
+// still going on: the lock is held. Only the names that begin as the
+// file's are looked at.
+void Remove_Leftovers(Open_Folder &folder, const QString &path)
 {
-    const QFileInfo file(path);
-    const QString name = QRegularExpression::escape(file.fileName());
+    const QString file_name = QFileInfo(path).fileName();
+    const QString name = QRegularExpression::escape(file_name);
     const QRegularExpression leftover(
         QStringLiteral("^%1\\.(norvale-[A-Za-z0-9]{6}(\\.[A-Za-z0-9]{6}|\\.read|\\.lock)?|"
                        "lock\\.rmlock)$")
             .arg(name));
-    const QDateTime minute_ago = QDateTime::currentDateTime().addSecs(-60);
-    const QFileInfoList entries =
-        QDir(file.absolutePath()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QFileInfo &entry : entries)
-        if (leftover.match(entry.fileName()).hasMatch() && entry.lastModified() < minute_ago)
-            QFile::remove(entry.absoluteFilePath());
-}
-
-// Whether the new text reads, as QSettings will read it, with every key
-// this save writes or must find, and the values it wrote.
-bool Holds_Values(const QByteArray &text, const QVariantMap &changed, const QVariantMap &defaults)
-{
-    const QMap<QString, QByteArray> values = Settings_Text_Values(text);
-    for (auto it = changed.cbegin(); it != changed.cend(); ++it)
-        if (!values.contains(it.key()) || values.value(it.key()) != Settings_Value_Text(it.value()))
-            return false;
-    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
-        if (!values.contains(it.key()))
-            return false;
-    return true;
+    const qint64 minute_ago = QDateTime::currentSecsSinceEpoch() - 60;
+    const QString place = QFileInfo(path).absolutePath() + QLatin1Char('/');
+    for (const QString &entry : folder.Names_Beginning(file_name + QLatin1Char('.'))) {
+        if (!leftover.match(entry).hasMatch())
+            continue;
+        const File_Status status = Status_Of(place + entry);
+        if (status.Regular && status.Modified < minute_ago)
+            QFile::remove(place + entry);
+    }
 }
 
 // The new text in the encoding of the old file: UTF-16, in its byte
@@ -161,14 +110,31 @@ QByteArray In_Encoding_Of(const QByteArray &old_contents, const QByteArray &text
 
 // Where a save writes: the file itself, or the file a link at its place
 // leads to (settings kept in a repository of one's own, a synced folder),
-// whose folder then takes the new file.
-QString Written_File(const QString &path)
+// whose folder then takes the new file; and what is there now.
+QString Written_File(const QString &path, File_Status &status)
 {
     QString file = path;
+    status = Status_Of(file);
     // As many links in a row as the system itself follows.
-    for (int links = 0; links < 40 && QFileInfo(file).isSymLink(); ++links)
-        file = QFileInfo(file).symLinkTarget();
+    for (int links = 0; links < 40 && status.Link; ++links) {
+        file = Link_Target(file);
+        status = Status_Of(file);
+    }
     return file;
+}
+
+// Whether this is the first save of this run into the folder. Only a save
+// cut short leaves anything behind, and that ends its program: the first
+// save of each run is the one that finds what earlier runs left.
+bool First_Save_In(const QString &folder)
+{
+    static std::mutex guard;
+    static QSet<QString> seen;
+    const std::lock_guard<std::mutex> hold(guard);
+    if (seen.contains(folder))
+        return false;
+    seen.insert(folder);
+    return true;
 }
 
 Save_Outcome Failed(const QString &reason)
@@ -223,23 +189,27 @@ QByteArray As_Utf8(const QByteArray &contents)
 
 QSettings *Open_Settings_File(const QString &path)
 {
+    // Only the first two bytes are read here: QSettings reads the file
+    // itself, once, unless it turns out to be UTF-16.
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray contents = file.readAll();
-        const QByteArray text = As_Utf8(contents);
-        if (text != contents) {
-            // QSettings reads only files: it reads a copy in UTF-8, once,
-            // as it is made. The save keeps the file itself in UTF-16.
-            QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/norvale-settings-XXXXXX.ini"));
-            QString reason;
-            if (copy.open() && Write_All(copy, text, reason)) {
-                copy.close();
-                auto *settings = new QSettings(copy.fileName(), QSettings::IniFormat);
-                settings->allKeys();
-                return settings;
-            }
+    char mark[2] = {};
+    bool little_endian = false;
+    if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && file.read(mark, 2) == 2 &&
+        Is_Utf16(QByteArray::fromRawData(mark, 2), little_endian)) {
+        const QByteArray text = As_Utf8(QByteArray(mark, 2) + file.readAll());
+        file.close();
+        // QSettings reads only files: it reads a copy in UTF-8, once, as
+        // it is made. The save keeps the file itself in UTF-16.
+        QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/norvale-settings-XXXXXX.ini"));
+        QString reason;
+        if (copy.open() && Write_All(copy, text, reason)) {
+            copy.close();
+            auto *settings = new QSettings(copy.fileName(), QSettings::IniFormat);
+            settings->allKeys();
+            return settings;
         }
     }
+    file.close();
     return new QSettings(path, QSettings::IniFormat);
 }
 
@@ -253,13 +223,16 @@ bool Regular_Or_Absent(const QString &path)
 Save_Outcome Save_Settings(const QString &path, const QVariantMap &changed,
                            const QVariantMap &defaults)
 {
-    if (!Regular_Or_Absent(path))
+    // One look at what is at the path (and where links lead) tells whether
+    // it may be written: a device, a FIFO or a folder is left alone.
+    File_Status status;
+    const QString target = Written_File(path, status);
+    if (status.Exists && !status.Regular)
         return {Save_Outcome::Left_Alone, QString()};
     // A file made read-only (its own mode or attribute, not the disk's) is
     // kept as it is: Windows would not let a rename replace it, but other
     // systems would.
-    const QFileInfo existing(path);
-    if (existing.exists() && !existing.permissions().testFlag(QFileDevice::WriteOwner))
+    if (status.Exists && !status.Owner_Writable)
         return Failed(QStringLiteral("The file is read-only"));
 
     // The lock every save of this program holds, so that two programs
@@ -269,54 +242,60 @@ Save_Outcome Save_Settings(const QString &path, const QVariantMap &changed,
     Settings_Lock lock(path + QStringLiteral(".lock"));
     if (!lock.Take(reason))
         return Failed(reason);
-    const QString target = Written_File(path);
-    Remove_Leftovers(target);
+    // The folder is opened once, to be synced after the rename; the run's
+    // first save into it lists it for leftovers.
+    const QString folder_path = QFileInfo(target).absolutePath();
+    Open_Folder folder(folder_path);
+    if (First_Save_In(folder_path))
+        Remove_Leftovers(folder, target);
 
     // What the file holds at this moment, keys of other programs and of
-    // other windows included; only this program's lines change.
+    // other windows included, read once and merged in one pass; only this
+    // program's lines change.
     QByteArray old_contents;
-    const QFileInfo old_file(target);
-    if (old_file.exists() && !Read_All(target, old_contents, reason))
+    bool exists = false;
+    if (!Read_Whole_File(target, status.Size, old_contents, exists, reason))
         return Failed(reason);
-    const QByteArray merged = Merged_Settings_Text(As_Utf8(old_contents), changed, defaults);
-    if (!Holds_Values(merged, changed, defaults))
+    QByteArray merged;
+    if (!Merge_Settings_Text(As_Utf8(old_contents), changed, defaults, merged))
         return Failed(QStringLiteral("Its text could not be changed safely"));
     const QByteArray contents = In_Encoding_Of(old_contents, merged);
+    // Not held twice while the new file is written.
+    old_contents = QByteArray();
+    merged = QByteArray();
 
-    // One new file beside the old one, synced once: the rename below must
-    // not put a file in place whose data a power cut could still lose.
-    const QString new_path = Unused_Name(target, reason);
-    if (new_path.isEmpty())
+    New_File file;
+    if (!file.Create(target + QStringLiteral(".norvale-"), reason))
         return Failed(reason);
-    const Remove_On_Exit remove_new(new_path);
     // The new file is the old one's in all but its text: its owner, group
     // and permissions (a file shared with a group stays shared).
-    if (old_file.exists()) {
-        Take_Owner_Of(target, new_path);
-        if (!QFile::setPermissions(new_path, old_file.permissions()))
-            return Failed(QStringLiteral("Its permissions could not be kept"));
-    } else {
-        Take_Owner_Of(QFileInfo(target).absolutePath(), new_path);
-    }
-    {
-        QFile file(new_path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
-            return Failed(file.errorString());
-        if (!Write_All(file, contents, reason) || !Sync_To_Disk(file, reason))
+    if (exists) {
+        if (!status.Exists)
+            // Made by another program since it was looked at.
+            status = Status_Of(target);
+        file.Take_Owner(status);
+        if (!file.Take_Permissions(status, reason))
             return Failed(reason);
+    } else {
+        Take_Owner_Of(folder_path, file.Name());
     }
+    // The one sync of the new file's data: the rename below must not put a
+    // file in place whose data a power cut could still lose.
+    if (!file.Write(contents, reason) || !file.Sync(reason))
+        return Failed(reason);
     // Read back, so that a file system that takes a write and keeps less
     // never replaces a good file.
-    QByteArray read_back;
-    if (!Read_All(new_path, read_back, reason))
+    QString unreadable;
+    if (!file.Reads_Back(contents, unreadable))
+        return Failed(unreadable.isEmpty()
+                          ? QStringLiteral("The new file did not read back as it was written")
+                          : unreadable);
+    // The new file replaces the old one in one atomic rename. The one sync
+    // of the folder makes the rename last: without it a power cut could
+    // bring back the old file, or neither.
+    if (!file.Replace(target, reason))
         return Failed(reason);
-    if (read_back != contents)
-        return Failed(QStringLiteral("The new file did not read back as it was written"));
-    // The new file replaces the old one in one atomic rename, which the
-    // folder's sync makes last.
-    if (!Replace_File(new_path, target, reason))
-        return Failed(reason);
-    if (!Sync_Folder(QFileInfo(target).absolutePath(), reason))
+    if (!folder.Sync(reason))
         return Failed(reason);
     return {Save_Outcome::Saved, QString()};
 }

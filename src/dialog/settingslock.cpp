@@ -13,6 +13,8 @@ namespace {
 // holder that keeps the lock longer is stuck, and the save fails with that
 // said rather than holding up the window.
 const qint64 Longest_Wait_Ms = 2000;
+// Short beside the longest wait, so that a holder's end is seen soon after.
+const unsigned long Longest_Pause_Ms = 100;
 
 } // namespace
 
@@ -33,9 +35,10 @@ bool Settings_Lock::Take(QString &reason)
 {
     QElapsedTimer waited;
     waited.start();
-    // Waits that grow from a millisecond, so that a queue of windows
-    // saving together moves on at once, and a long wait makes a few
-    // attempts, not hundreds.
+    // Waits that grow from a millisecond and keep growing while windows
+    // take the lock in turn, so that a short save ahead is waited for at
+    // once and a long queue or a stuck holder costs a few attempts, not
+    // hundreds.
     unsigned long pause_ms = 1;
     QByteArray last_holder;
     for (;;) {
@@ -45,12 +48,11 @@ bool Settings_Lock::Take(QString &reason)
             return true;
         if (!busy)
             return false;
-        // A queue of windows saving together moves on: the wait is for
-        // the one holder, not for the whole queue.
+        // A queue of windows saving together moves on: the longest wait is
+        // for the one holder, not for the whole queue.
         if (holder != last_holder) {
             last_holder = holder;
             waited.restart();
-            pause_ms = 1;
         }
         if (waited.elapsed() >= Longest_Wait_Ms) {
             reason = QStringLiteral("Another program has kept the file locked for over %1 seconds")
@@ -58,6 +60,6 @@ bool Settings_Lock::Take(QString &reason)
             return false;
         }
         QThread::msleep(pause_ms);
-        pause_ms = std::min<unsigned long>(pause_ms * 2, 100);
+        pause_ms = std::min<unsigned long>(pause_ms * 2, Longest_Pause_Ms);
     }
 }

@@ -11,11 +11,6 @@
 
 namespace {
 
-bool Same_File(const struct stat &one, const struct stat &other)
-{
-    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-}
-
 // Each holder makes the lock file anew: a number freed may be used again
 // at once, but not within the same nanosecond.
 QByteArray Identity(const struct stat &file)
@@ -39,28 +34,31 @@ bool Settings_Lock::Try_Once(bool &busy, QString &reason, QByteArray &holder)
                                                                      : qt_error_string(errno);
         return false;
     }
+    // flock, which QLockFile takes as well: a lock of an earlier version
+    // of this program is respected.
+    if (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        busy = error == EWOULDBLOCK || error == EINTR;
+        struct stat held = {};
+        if (busy && ::fstat(handle, &held) == 0)
+            holder = Identity(held);
+        if (!busy)
+            reason = qt_error_string(error);
+        ::close(handle);
+        return false;
+    }
+    // One look at what was locked: a regular file, and still the lock file.
+    // The holder before removes the file as it lets go; a file removed has
+    // no name left, and the next attempt makes it anew.
     struct stat opened = {};
     if (::fstat(handle, &opened) != 0 || !S_ISREG(opened.st_mode)) {
         reason = Not_Regular_Reason(Path);
         ::close(handle);
         return false;
     }
-    // flock, which QLockFile takes as well: a lock of an earlier version
-    // of this program is respected.
-    if (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
-        busy = errno == EWOULDBLOCK || errno == EINTR;
-        holder = Identity(opened);
-        if (!busy)
-            reason = qt_error_string(errno);
-        ::close(handle);
-        return false;
-    }
-    // The holder before removes the file as it lets go; what was locked
-    // then is no longer the lock file, and the next attempt makes it anew.
-    struct stat named = {};
-    if (::stat(path.constData(), &named) != 0 || !Same_File(opened, named)) {
+    if (opened.st_nlink == 0) {
         busy = true;
-        holder = Identity(named);
+        holder = Identity(opened);
         ::close(handle);
         return false;
     }

@@ -20,6 +20,13 @@
 QByteArray Merged_Settings_Text(const QByteArray &text, const QVariantMap &changed,
                                 const QVariantMap &defaults);
 
+// The same merge, into `merged`, in one pass over the text; false unless
+// every line it writes reads, as QSettings reads the whole text, as the key
+// and value meant (so that a save never puts a text in place that does not
+// hold what it saved).
+bool Merge_Settings_Text(const QByteArray &text, const QVariantMap &changed,
+                         const QVariantMap &defaults, QByteArray &merged);
+
 // The values of the General section's keys as QSettings would read their
 // text (where a key stands twice, the last line counts).
 QMap<QString, QByteArray> Settings_Text_Values(const QByteArray &text);

@@ -39,6 +39,11 @@ TNorvale::TNorvale(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, fla
     connect(Nominal_Length_Edit, SIGNAL(editingFinished()), this, SLOT(Length_Changed()));
 
     // After the slots above, so that what they stored is saved.
+    Saving = new Background_Save(
+        [this] {
+            Saved_In_Background();
+        },
+        this);
     Save_Soon = new Coalesced_Save(
         [this] {
             Save_Now();

@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QSettings;
+class Background_Save;
 class Coalesced_Save;
 class Session_Save;
 
@@ -56,6 +57,9 @@ private:
     void Calculate(bool metric);
     void Commit(Input_Id input);
     QVariantMap Current_Settings() const;
+    bool Prepare_Save(QVariantMap &now, QVariantMap &changed);
+    void After_Save(const Save_Outcome &outcome, const QVariantMap &saved);
+    void Saved_In_Background();
     Save_Outcome Save_Changes();
     void Save_Now();
     void Save_For_Session();
@@ -124,6 +128,12 @@ private:
     // close: a crash or a kill loses nothing committed.
     Coalesced_Save *Save_Soon;
     Session_Save *Session;
+    // The save in the background, what it writes and the entries it takes
+    // along, and whether another was asked for while it went on.
+    Background_Save *Saving;
+    QVariantMap Saving_Now;
+    QSet<QString> Saving_Keys;
+    bool Save_After = false;
     // Whether a failed save for the session left a message for the next
     // start, which the close then replaces.
     bool Message_Kept = false;

@@ -70,40 +70,88 @@ QVariantMap TNorvale::Current_Settings() const
     return settings;
 }
 
-Save_Outcome TNorvale::Save_Changes()
+bool TNorvale::Prepare_Save(QVariantMap &now, QVariantMap &changed)
 {
     // Only what this run entered or changed, so that a second window
     // saving later does not undo what the first one saved; a window with
     // nothing new writes nothing. An entry is written even where it equals
     // this window's last save: another window may have saved since.
-    const QVariantMap now = Current_Settings();
-    QVariantMap changed = Changed_Settings(now, Loaded_Settings);
+    now = Current_Settings();
+    changed = Changed_Settings(now, Loaded_Settings);
     for (const QString &key : std::as_const(Entered_Keys))
         changed.insert(key, now.value(key));
     if (changed.isEmpty() && Settings_Complete)
+        return false;
+    // Taken along by the save; given back if it fails.
+    Saving_Keys = Entered_Keys;
+    Entered_Keys.clear();
+    return true;
+}
+
+void TNorvale::After_Save(const Save_Outcome &outcome, const QVariantMap &saved)
+{
+    if (outcome.Result == Save_Outcome::Saved) {
+        Loaded_Settings = saved;
+        Settings_Complete = true;
+    } else {
+        Entered_Keys.unite(Saving_Keys);
+    }
+    Saving_Keys.clear();
+}
+
+Save_Outcome TNorvale::Save_Changes()
+{
+    // A save still going on in the background ends first, so that this
+    // one, which holds everything since, comes after it.
+    Save_Outcome earlier;
+    if (Saving->Wait(earlier))
+        After_Save(earlier, Saving_Now);
+    Save_After = false;
+    QVariantMap now;
+    QVariantMap changed;
+    if (!Prepare_Save(now, changed))
         return {Save_Outcome::Left_Alone, QString()};
     Save_Outcome outcome = Save_Settings(Settings_Location.Path, changed, now);
-    if (outcome.Result == Save_Outcome::Saved) {
-        Loaded_Settings = now;
-        Settings_Complete = true;
-        Entered_Keys.clear();
-    }
+    After_Save(outcome, now);
     return outcome;
 }
 
 void TNorvale::Save_Now()
 {
+    // In the background, so that typing never waits for the disk. A save
+    // asked for while one is going on follows it.
+    if (Settings_Location.State != Settings_Place::Usable)
+        return;
+    if (Saving->Busy()) {
+        Save_After = true;
+        return;
+    }
+    QVariantMap changed;
+    if (!Prepare_Save(Saving_Now, changed))
+        return;
+    const QString path = Settings_Location.Path;
+    const QVariantMap now = Saving_Now;
+    Saving->Start([path, changed, now] {
+        return Save_Settings(path, changed, now);
+    });
+}
+
+void TNorvale::Saved_In_Background()
+{
     // A failure here is tried again soon, and said by the close, which
     // saves again; a success makes what a session's save kept for the next
     // start untrue.
-    if (Settings_Location.State != Settings_Place::Usable)
-        return;
-    const Save_Outcome outcome = Save_Changes();
+    const Save_Outcome outcome = Saving->Outcome();
+    After_Save(outcome, Saving_Now);
     if (outcome.Result == Save_Outcome::Failed) {
         Save_Soon->Retry();
     } else if (outcome.Result == Save_Outcome::Saved && Message_Kept) {
         Take_Pending_Message(Settings_Location.Folder);
         Message_Kept = false;
+    }
+    if (Save_After) {
+        Save_After = false;
+        Save_Now();
     }
 }
 

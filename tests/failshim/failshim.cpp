@@ -4,13 +4,22 @@
 // fsync and fdatasync (of files, or of folders alone: "fsync_folder"), and
 // rename. Only files whose path contains a given text are touched;
 // everything else passes straight to the C library. It also records, on
-// request, the writes, syncs and renames of such files in their order.
+// request, the writes, syncs and renames of such files in their order, and
+// slows every file-system call on such files (and their folder) by a given
+// time, as a network share does (a slowed sync takes that time instead of
+// the disk's own).
+#include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -23,6 +32,11 @@ int Error = 0;
 long Pass_Bytes = 0;
 
 char Record_Part[4096];
+
+// Set once by the test before the calls it slows, read by every thread.
+char Slow_Part[4096];
+std::atomic<long> Slow_Microseconds{0};
+std::atomic<long> Slowed_Calls{0};
 char Events[1 << 16];
 size_t Events_Size = 0;
 
@@ -78,6 +92,33 @@ void Record_File(const char *what, int fd)
     Record(what, target);
 }
 
+bool Slow_Path(const char *path)
+{
+    return Slow_Microseconds.load() > 0 && path && std::strstr(path, Slow_Part) != nullptr;
+}
+
+bool Slow_File(int fd)
+{
+    if (Slow_Microseconds.load() <= 0)
+        return false;
+    char target[4096];
+    File_Path(fd, target);
+    return target[0] != '\0' && std::strstr(target, Slow_Part) != nullptr;
+}
+
+// The wait itself, through the system call, so that nothing here is
+// slowed or recorded again.
+void Slow_Down(bool slowed)
+{
+    if (!slowed)
+        return;
+    ++Slowed_Calls;
+    const long microseconds = Slow_Microseconds.load();
+    struct timespec pause = {microseconds / 1000000, (microseconds % 1000000) * 1000};
+    while (::clock_nanosleep(CLOCK_MONOTONIC, 0, &pause, &pause) == EINTR) {
+    }
+}
+
 bool Sync_Fails(int fd)
 {
     return (Armed("fsync") && File_Matches(fd)) ||
@@ -126,9 +167,28 @@ __attribute__((visibility("default"))) const char *norvale_events()
     return Events;
 }
 
+// Slows every call on files whose path contains the text by that many
+// microseconds; 0 stops it and leaves the text, which calls going on may be
+// reading. Set it while no save goes on.
+__attribute__((visibility("default"))) void norvale_slow(const char *path_part, long microseconds)
+{
+    Slow_Microseconds = 0;
+    if (microseconds <= 0)
+        return;
+    std::snprintf(Slow_Part, sizeof Slow_Part, "%s", path_part);
+    Slow_Microseconds = microseconds;
+}
+
+// How many calls were slowed so far.
+__attribute__((visibility("default"))) long norvale_slowed()
+{
+    return Slowed_Calls.load();
+}
+
 __attribute__((visibility("default"))) ssize_t write(int fd, const void *data, size_t size)
 {
     static const auto real = Real<ssize_t (*)(int, const void *, size_t)>("write");
+    Slow_Down(Slow_File(fd));
     if (size > 0)
         Record_File("write", fd);
     if (!Armed("write") || !File_Matches(fd))
@@ -150,24 +210,33 @@ __attribute__((visibility("default"))) ssize_t write(int fd, const void *data, s
 __attribute__((visibility("default"))) int fsync(int fd)
 {
     static const auto real = Real<int (*)(int)>("fsync");
+    // Slowed, a sync takes that time and no more: how long the machine's
+    // own disk takes would make the slowed time unknown.
+    const bool slowed = Slow_File(fd);
+    Slow_Down(slowed);
     Record_File("sync", fd);
     if (Fails(Sync_Fails(fd)))
         return -1;
-    return real(fd);
+    return slowed ? 0 : real(fd);
 }
 
 __attribute__((visibility("default"))) int fdatasync(int fd)
 {
     static const auto real = Real<int (*)(int)>("fdatasync");
+    // Slowed, a sync takes that time and no more: how long the machine's
+    // own disk takes would make the slowed time unknown.
+    const bool slowed = Slow_File(fd);
+    Slow_Down(slowed);
     Record_File("sync", fd);
     if (Fails(Sync_Fails(fd)))
         return -1;
-    return real(fd);
+    return slowed ? 0 : real(fd);
 }
 
 __attribute__((visibility("default"))) int rename(const char *from, const char *to)
 {
     static const auto real = Real<int (*)(const char *, const char *)>("rename");
+    Slow_Down(Slow_Path(to));
     Record("rename", from, to);
     if (Fails(Armed("rename") && Path_Matches(to)))
         return -1;
@@ -178,6 +247,7 @@ __attribute__((visibility("default"))) int renameat(int from_dir, const char *fr
                                                     const char *to)
 {
     static const auto real = Real<int (*)(int, const char *, int, const char *)>("renameat");
+    Slow_Down(Slow_Path(to));
     Record("rename", from, to);
     if (Fails(Armed("rename") && Path_Matches(to)))
         return -1;
@@ -189,9 +259,131 @@ __attribute__((visibility("default"))) int renameat2(int from_dir, const char *f
 {
     static const auto real =
         Real<int (*)(int, const char *, int, const char *, unsigned int)>("renameat2");
+    Slow_Down(Slow_Path(to));
     Record("rename", from, to);
     if (Fails(Armed("rename") && Path_Matches(to)))
         return -1;
     return real(from_dir, from, to_dir, to, flags);
+}
+
+// The other calls a save makes on its files and folder, only slowed.
+__attribute__((visibility("default"))) int open(const char *path, int flags, ...)
+{
+    static const auto real = Real<int (*)(const char *, int, ...)>("open");
+    va_list arguments;
+    va_start(arguments, flags);
+    const auto mode = static_cast<mode_t>(va_arg(arguments, int));
+    va_end(arguments);
+    Slow_Down(Slow_Path(path));
+    return real(path, flags, mode);
+}
+
+__attribute__((visibility("default"))) int open64(const char *path, int flags, ...)
+{
+    static const auto real = Real<int (*)(const char *, int, ...)>("open64");
+    va_list arguments;
+    va_start(arguments, flags);
+    const auto mode = static_cast<mode_t>(va_arg(arguments, int));
+    va_end(arguments);
+    Slow_Down(Slow_Path(path));
+    return real(path, flags, mode);
+}
+
+__attribute__((visibility("default"))) int close(int fd)
+{
+    static const auto real = Real<int (*)(int)>("close");
+    Slow_Down(Slow_File(fd));
+    return real(fd);
+}
+
+__attribute__((visibility("default"))) ssize_t read(int fd, void *data, size_t size)
+{
+    static const auto real = Real<ssize_t (*)(int, void *, size_t)>("read");
+    Slow_Down(Slow_File(fd));
+    return real(fd, data, size);
+}
+
+__attribute__((visibility("default"))) ssize_t pread64(int fd, void *data, size_t size, off_t at)
+{
+    static const auto real = Real<ssize_t (*)(int, void *, size_t, off_t)>("pread64");
+    Slow_Down(Slow_File(fd));
+    return real(fd, data, size, at);
+}
+
+__attribute__((visibility("default"))) int flock(int fd, int operation)
+{
+    static const auto real = Real<int (*)(int, int)>("flock");
+    Slow_Down(Slow_File(fd));
+    return real(fd, operation);
+}
+
+__attribute__((visibility("default"))) int fstat(int fd, struct stat *status)
+{
+    static const auto real = Real<int (*)(int, struct stat *)>("fstat");
+    Slow_Down(Slow_File(fd));
+    return real(fd, status);
+}
+
+__attribute__((visibility("default"))) int stat(const char *path, struct stat *status)
+{
+    static const auto real = Real<int (*)(const char *, struct stat *)>("stat");
+    Slow_Down(Slow_Path(path));
+    return real(path, status);
+}
+
+__attribute__((visibility("default"))) int lstat(const char *path, struct stat *status)
+{
+    static const auto real = Real<int (*)(const char *, struct stat *)>("lstat");
+    Slow_Down(Slow_Path(path));
+    return real(path, status);
+}
+
+__attribute__((visibility("default"))) int fchown(int fd, uid_t user, gid_t group)
+{
+    static const auto real = Real<int (*)(int, uid_t, gid_t)>("fchown");
+    Slow_Down(Slow_File(fd));
+    return real(fd, user, group);
+}
+
+__attribute__((visibility("default"))) int fchmod(int fd, mode_t mode)
+{
+    static const auto real = Real<int (*)(int, mode_t)>("fchmod");
+    Slow_Down(Slow_File(fd));
+    return real(fd, mode);
+}
+
+__attribute__((visibility("default"))) int unlink(const char *path)
+{
+    static const auto real = Real<int (*)(const char *)>("unlink");
+    Slow_Down(Slow_Path(path));
+    return real(path);
+}
+
+// A folder's listing: its opening (an open and a look at it), the system's
+// reading of its entries (at the first entry and at the end) and closing.
+__attribute__((visibility("default"))) DIR *opendir(const char *path)
+{
+    static const auto real = Real<DIR *(*)(const char *)>("opendir");
+    Slow_Down(Slow_Path(path));
+    Slow_Down(Slow_Path(path));
+    return real(path);
+}
+
+__attribute__((visibility("default"))) struct dirent *readdir(DIR *folder)
+{
+    static const auto real = Real<struct dirent *(*)(DIR *)>("readdir");
+    static thread_local DIR *last = nullptr;
+    struct dirent *entry = real(folder);
+    if (folder != last || !entry)
+        Slow_Down(Slow_File(dirfd(folder)));
+    last = entry ? folder : nullptr;
+    return entry;
+}
+
+__attribute__((visibility("default"))) int closedir(DIR *folder)
+{
+    static const auto real = Real<int (*)(DIR *)>("closedir");
+    Slow_Down(Slow_File(dirfd(folder)));
+    return real(folder);
 }
 }
