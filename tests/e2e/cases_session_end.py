@@ -39,7 +39,12 @@ class Session_Manager:
             return None
         # xsm starts slowly on a busy machine.
         self.address = ctx.session.wait_for(address, "xsm did not start its session", 40)
-        self.window = ctx.session.wait_for(lambda: self.find("^xsm: "), "no xsm window", 40)
+        try:
+            self.window = ctx.session.wait_for(lambda: self.find("^xsm: "), "no xsm window", 40)
+        except Failure:
+            tree = ctx.session.run(["xwininfo", "-root", "-tree"], check_rc=False).stdout
+            raise Failure(f"no xsm window (xsm {'running' if self.process.poll() is None else 'ended'}, "
+                          f"display {ctx.session.display}); the display's windows: {tree}")
         # Below Norvale's window, where clicks reach it.
         ctx.session.run(["xdotool", "windowmove", "--sync", self.window, "10", "850"])
 

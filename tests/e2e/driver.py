@@ -8,6 +8,7 @@ file read. The cases (cases_*.py) use it; e2e.py runs them.
 import math
 import os
 import random
+import shlex
 import shutil
 import signal
 import subprocess
@@ -113,9 +114,16 @@ class Session:
         # Nothing of a desktop the driver was started from: a program started
         # here takes part only in what the case starts for it.
         self.env.pop("SESSION_MANAGER", None)
-        self.start(["openbox", "--sm-disable"], env=self.env, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
-        self.wait_for(lambda: self.run(["wmctrl", "-m"], check_rc=False).returncode == 0,
+        # The window manager names itself (what wmctrl -m reads) as soon as
+        # it has taken the screen, before it has finished starting; a window
+        # mapped in between may never be managed, and so never be shown (it
+        # stays a bare, unmapped child of the root). Only once openbox runs
+        # its startup command does it handle every window mapped after.
+        started = os.path.join(self.runtime, "window-manager-started")
+        self.start(["openbox", "--sm-disable", "--startup", f"touch {shlex.quote(started)}"],
+                   env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.wait_for(lambda: os.path.exists(started) and
+                      self.run(["wmctrl", "-m"], check_rc=False).returncode == 0,
                       "the window manager did not start")
 
     def start_x_server(self, screen, displays):
