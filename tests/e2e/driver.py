@@ -18,7 +18,7 @@ import time
 from fields import FIELDS, SETTINGS_KEYS, TITLE
 
 TOOLS = ["Xvfb", "openbox", "xdotool", "xclip", "wmctrl", "import", "convert", "compare",
-         "setxkbmap", "xrdb", "xprop", "xkbbell"]
+         "setxkbmap", "xrdb", "xprop", "xkbbell", "xwininfo"]
 SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 
@@ -282,9 +282,25 @@ class Norvale:
                          .stdout.strip() == self.window, "the Norvale window did not take the focus")
         # Active for the window manager, and holding the keyboard's input for
         # the X server: keys sent from now on go to the window, queued behind
-        # its taking of the focus.
-        session.wait_for(lambda: session.run(["xdotool", "getwindowfocus"], check_rc=False)
-                         .stdout.strip() == self.window, "the Norvale window did not take the keys")
+        # its taking of the focus (which Wine does a moment after the window
+        # manager asks it to).
+        session.wait_for(self.holds_focus, "the Norvale window did not take the keyboard's focus")
+
+    def holds_focus(self):
+        """Whether the X server's input focus is on the window or on a
+        window inside it."""
+        focused = self.session.run(["xdotool", "getwindowfocus", "-f"], check_rc=False).stdout.strip()
+        window = int(self.window)
+        while focused.isdigit() or focused.startswith("0x"):
+            if int(focused, 0) == window:
+                return True
+            tree = self.session.run(["xwininfo", "-tree", "-id", focused], check_rc=False).stdout
+            parents = [line.split()[3] for line in tree.splitlines()
+                       if line.strip().startswith("Parent window id:")]
+            if not parents or int(parents[0], 0) == 0:
+                return False
+            focused = parents[0]
+        return False
 
     def titled_windows(self):
         """The visible windows of Norvale's title: of this process where it
@@ -532,7 +548,7 @@ class Norvale:
             os.kill(int(pid), signal.SIGKILL)
         else:
             self.process.kill()
-        self.process.wait(15)
+        self.process.wait(60)
         self.session.windows.discard(self.window)
 
     def has_ended(self):
@@ -550,7 +566,8 @@ class Norvale:
 
     def wait_exit(self):
         try:
-            code = self.process.wait(15)
+            # A limit, not a wait: on a busy machine an end under Wine can take long.
+            code = self.process.wait(60)
         except subprocess.TimeoutExpired:
             raise Failure("Norvale did not end after being closed")
         self.session.windows.discard(self.window)
