@@ -1,5 +1,7 @@
 // Prints one line for every bell the X server rings, for the end-to-end
-// cases to count beeps: "ready" once listening, then "bell" for each.
+// cases to count beeps: "ready" once listening, then "bell" for each, or
+// "mark" for the bell named norvale-e2e-mark that the driver rings itself
+// (xkbbell) to know that every bell before it has been counted.
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
@@ -21,6 +23,7 @@ int main()
         std::fprintf(stderr, "bellcount: the server has no XKB\n");
         return 1;
     }
+    const Atom mark = XInternAtom(display, "norvale-e2e-mark", False);
     XkbSelectEvents(display, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
     XSync(display, False);
     std::printf("ready\n");
@@ -29,7 +32,8 @@ int main()
         XEvent event;
         XNextEvent(display, &event);
         if (event.type == event_base) {
-            std::printf("bell\n");
+            const auto *bell = reinterpret_cast<const XkbBellNotifyEvent *>(&event);
+            std::printf(bell->name == mark ? "mark\n" : "bell\n");
             std::fflush(stdout);
         }
     }

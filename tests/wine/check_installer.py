@@ -41,13 +41,14 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 sys.path.insert(0, HERE)
-import e2e  # noqa: E402
+import driver  # noqa: E402
+import fields  # noqa: E402
 import nsis_pages  # noqa: E402
 import pe_header  # noqa: E402
 import resources  # noqa: E402
 import shell_link  # noqa: E402
 
-from e2e import Failure, check, expect  # noqa: E402
+from driver import Failure, check, expect  # noqa: E402
 
 # The program's folder, in the zip and as installed.
 PROGRAM_FILES = sorted(["LICENSE", "bin/norvale.exe", "bin/Qt5Core.dll", "bin/Qt5Gui.dll",
@@ -76,7 +77,7 @@ class Machine:
     """A fresh Wine prefix: a Windows computer with one user, an administrator."""
 
     def __init__(self, folder):
-        self.prefix = e2e.Wine_Prefix(folder)
+        self.prefix = driver.Wine_Prefix(folder)
         self.root = self.prefix.env["WINEPREFIX"]
         self.drive_c = os.path.join(self.root, "drive_c")
         self.user = os.path.basename(self.prefix.profile)
@@ -462,21 +463,21 @@ def use_installed_program(machine, out, folder):
     once more with Qt logging to its standard error: Qt asks Windows for
     the DPI awareness the manifest already gives and reports no failure."""
     exe = folder + "\\bin\\norvale.exe"
-    session = e2e.Session(out)
+    session = driver.Session(out)
     try:
-        app = e2e.Norvale(session, machine.prefix.command(exe, ()), machine.prefix.profile, machine.prefix.env)
-        expect(app.read(*e2e.INPUTS), e2e.DEFAULTS_METRIC, "first start of the installed program")
+        app = driver.Norvale(session, machine.prefix.command(exe, ()), machine.prefix.profile, machine.prefix.env)
+        expect(app.read(*fields.INPUTS), fields.DEFAULTS_METRIC, "first start of the installed program")
         app.enter("length", "500")
         expect(app.read("correction", "expected"), ["0.000", "500.000"], "results")
         app.close_window()
-        e2e.check_settings(machine.prefix.profile, True, dict(e2e.DEFAULT_VALUES, Nominal_Length=500.0))
+        driver.check_settings(machine.prefix.profile, True, dict(fields.DEFAULT_VALUES, Nominal_Length=500.0))
 
         # Wine hands no QT_ variable of Linux to Windows programs; the
         # user's environment in the registry reaches them.
         for name, value in (("QT_FORCE_STDERR_LOGGING", "1"), ("QT_LOGGING_RULES", "qt.qpa.windows.debug=true")):
             code, errors = machine.run("reg", "add", "HKCU\\Environment", "/v", name, "/d", value, "/f")
             check(code == 0, f"cannot set {name} in the prefix: {errors}")
-        app = e2e.Norvale(session, machine.prefix.command(exe, ()), machine.prefix.profile, machine.prefix.env)
+        app = driver.Norvale(session, machine.prefix.command(exe, ()), machine.prefix.profile, machine.prefix.env)
         app.close_window()
         app.output.seek(0)
         log = app.output.read().decode(errors="replace").splitlines()
@@ -593,9 +594,9 @@ def case_running(packages, out, machine):
         return files
 
     before = snapshot()
-    session = e2e.Session(out)
+    session = driver.Session(out)
     try:
-        app = e2e.Norvale(session, machine.prefix.command(folder + "\\bin\\norvale.exe", ()),
+        app = driver.Norvale(session, machine.prefix.command(folder + "\\bin\\norvale.exe", ()),
                           machine.prefix.profile, machine.prefix.env)
         app.read("length")
         attempts = [
@@ -642,9 +643,9 @@ def case_running_interactive(packages, out, machine):
         return files
 
     before = snapshot()
-    session = e2e.Session(out)
+    session = driver.Session(out)
     try:
-        app = e2e.Norvale(session, machine.prefix.command(machine.windows_path(MACHINE["folder"])
+        app = driver.Norvale(session, machine.prefix.command(machine.windows_path(MACHINE["folder"])
                                                           + "\\bin\\norvale.exe", ()),
                           machine.prefix.profile, machine.prefix.env)
         app.read("length")
@@ -839,9 +840,9 @@ def case_dotted_paths(packages, out, machine):
     check_shortcut(machine, MACHINE, folder)
     print("installed with /D=C:\\Apps\\..\\Norvale: registered as C:\\Norvale")
     before = snapshot(machine)
-    session = e2e.Session(out)
+    session = driver.Session(out)
     try:
-        app = e2e.Norvale(session, machine.prefix.command(folder + "\\bin\\norvale.exe", ()),
+        app = driver.Norvale(session, machine.prefix.command(folder + "\\bin\\norvale.exe", ()),
                           machine.prefix.profile, machine.prefix.env)
         app.read("length")
         for options in (["/AllUsers", "/D=C:\\Apps\\..\\Norvale"], ["/AllUsers", "/D=c:\\norvale\\"]):
