@@ -27,8 +27,8 @@ wait whose first such frame lies in another library (Qt Gui, Qt Widgets,
 the XCB plugin, Qt D-Bus) is that library's, and so is Qt's event loop run
 from main by QApplication::exec: its timeouts are those of the timers
 pending, Qt's and Norvale's alike; so is Qt's teardown in QApplication's
-destructor. A save waits on the settings lock only
-while another holder has it; this run has none.
+destructor. A save waits on the settings lock only while another holder
+has it; this run has none.
 
 Needs strace built with stack traces (Debian's is), Xvfb and Debian's
 python3-xlib; run it under dbus-run-session, as on a desktop."""
