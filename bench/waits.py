@@ -153,6 +153,18 @@ def enter_and_close(connection, window):
     connection.sync()
 
 
+def end_traced(folder, executable):
+    """Norvale, where strace was ended before it: strace lets it run on.
+    Its process ids are in the trace files' names."""
+    for path in glob.glob(os.path.join(folder, "trace.*")):
+        pid = int(path.rsplit(".", 1)[1])
+        try:
+            if os.path.realpath(f"/proc/{pid}/exe") == executable:
+                os.kill(pid, 9)
+        except OSError:
+            pass
+
+
 def traced_run(norvale, seed, env, folder):
     """Norvale's run under strace; the waiting calls of all its threads."""
     home = os.path.join(folder, "home")
@@ -178,6 +190,7 @@ def traced_run(norvale, seed, env, folder):
             if process.poll() is None:
                 process.kill()
                 process.wait()
+                end_traced(folder, norvale)
         connection.close()
     finally:
         server.terminate()
