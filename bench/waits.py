@@ -225,10 +225,10 @@ def main():
     for call, stack in calls:
         if timed(call):
             waits[owner(stack, norvale)].append((call, stack))
-    # A stack that never reaches Norvale's own frames would make the count
-    # meaningless: the main loop's waits show that the stacks reach main.
-    if not any(owner(stack, norvale) == "main loop" for _, stack in calls):
-        raise SystemExit("waits: no call stack reached Norvale's main; "
+    # Stacks that never reach Norvale's own frames would make the count
+    # meaningless: those of the window's thread all end in its main.
+    if not any(os.path.realpath(path) == norvale for _, stack in calls for path, _ in stack):
+        raise SystemExit("waits: no call stack reached Norvale's code; "
                          "is strace able to unwind (-k)?")
     mine = waits["norvale"]
     print(f"timed waits from start through a close with an entry: Norvale's own {len(mine)} "
