@@ -2,10 +2,11 @@
 """Instructions counted by callgrind: Norvale's own work, as Norvale's count
 less that of its widget tree in bare Qt with the same attributes, for
 
-  start-up     from process start until the window's first paint is on the
-               screen (the first QBackingStore::flush has returned), a whole
-               process under Xvfb, with a settings file present that both
-               programs read (written by seed_settings);
+  start-up     from process start until the window's first paint has been
+               handed to the window system (the first QBackingStore::flush
+               has returned), a whole process under Xvfb, with a settings
+               file present that both programs read (written by
+               seed_settings);
   unit switch  a round trip of clicks (to imperial and back), each click
                counted until the window is laid out and repainted
                (switch_instructions, on the offscreen platform).
@@ -17,10 +18,10 @@ instructions (LIMITS) or Norvale needs more than RATIO times the bare-Qt
 count. The difference is the gate: Norvale's own work is a fraction of a per
 cent of what Qt does for the same window, which a ratio alone would not see.
 
-Unlike times, instruction counts do not move with the machine's load: the
-same build counts the same to a few hundred thousand instructions at
-start-up (about 0.2 %, the X server's replies read in other batches) and
-a few thousand for a switch. Each measure is the median of a few runs.
+Unlike times, instruction counts hardly move with the machine's load: the
+same build counts the same to within a few hundred thousand instructions
+at start-up (about 0.2 %: the X server's replies come in other batches)
+and ten thousand for a switch. Each measure is the median of a few runs.
 Needs a session bus (run it under dbus-run-session), as on a desktop:
 without one every Qt program forks dbus-launch as it starts. Needs valgrind
 and Debian's python3-xlib."""

@@ -9,7 +9,10 @@
 void Settle()
 {
     QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    // Not the timers: the save a click starts half a second ahead is no
+    // part of the click, however slowly (under valgrind, on a busy machine)
+    // the click's repaint runs up to that time.
+    QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
 }
 
 void Activate_Window_Of(QWidget *button)

@@ -11,7 +11,8 @@ void Activate_Window_Of(QWidget *button);
 void Click_And_Settle(QWidget *button);
 
 // What follows an event in the event loop: the layout requests and the
-// repaint of everything the event changed.
+// repaint of everything the event changed, without the timers that fall
+// due meanwhile.
 void Settle();
 
 #endif

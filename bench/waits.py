@@ -27,8 +27,8 @@ wait whose first such frame lies in another library (Qt Gui, Qt Widgets,
 the XCB plugin, Qt D-Bus) is that library's, and so is Qt's event loop run
 from main by QApplication::exec: its timeouts are those of the timers
 pending, Qt's and Norvale's alike; so is Qt's teardown in QApplication's
-destructor. A save waits on the settings lock only
-while another holder has it; this run has none.
+destructor. A save waits on the settings lock only while another holder
+has it; this run has none.
 
 Needs strace built with stack traces (Debian's is), Xvfb and Debian's
 python3-xlib; run it under dbus-run-session, as on a desktop."""
@@ -153,6 +153,18 @@ def enter_and_close(connection, window):
     connection.sync()
 
 
+def end_traced(folder, executable):
+    """Norvale, where strace was ended before it: strace lets it run on.
+    Its process ids are in the trace files' names."""
+    for path in glob.glob(os.path.join(folder, "trace.*")):
+        pid = int(path.rsplit(".", 1)[1])
+        try:
+            if os.path.realpath(f"/proc/{pid}/exe") == executable:
+                os.kill(pid, 9)
+        except OSError:
+            pass
+
+
 def traced_run(norvale, seed, env, folder):
     """Norvale's run under strace; the waiting calls of all its threads."""
     home = os.path.join(folder, "home")
@@ -178,6 +190,7 @@ def traced_run(norvale, seed, env, folder):
             if process.poll() is None:
                 process.kill()
                 process.wait()
+                end_traced(folder, norvale)
         connection.close()
     finally:
         server.terminate()
@@ -212,10 +225,10 @@ def main():
     for call, stack in calls:
         if timed(call):
             waits[owner(stack, norvale)].append((call, stack))
-    # A stack that never reaches Norvale's own frames would make the count
-    # meaningless: the main loop's waits show that the stacks reach main.
-    if not any(owner(stack, norvale) == "main loop" for _, stack in calls):
-        raise SystemExit("waits: no call stack reached Norvale's main; "
+    # Stacks that never reach Norvale's own frames would make the count
+    # meaningless: those of the window's thread all end in its main.
+    if not any(os.path.realpath(path) == norvale for _, stack in calls for path, _ in stack):
+        raise SystemExit("waits: no call stack reached Norvale's code; "
                          "is strace able to unwind (-k)?")
     mine = waits["norvale"]
     print(f"timed waits from start through a close with an entry: Norvale's own {len(mine)} "
