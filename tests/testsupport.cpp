@@ -112,11 +112,13 @@ std::vector<Layout_Item> Make_Dialog_Layout()
         {"Imperial_Button", {true, 1, 1}, "QRadioButton", 1, 1, F::Default, "Imperial"},
         {"Units_Separator", {true, 2, 0}, "QFrame", 1, 3, F::None, nullptr},
     };
-    // The inputs' rows as the input table places them; their captions are
-    // checked by tst_layout against texts of its own.
+    // The inputs' rows as the input table places them; their captions and
+    // their order are checked by tst_layout against texts of its own. The
+    // line between the inputs stands above the length, whatever the table
+    // says.
     for (const Input_Field &field : Input_Table()) {
         const F font = field.Emphasised ? F::Emphasis : F::Default;
-        if (field.Line_Above)
+        if (std::strcmp(field.Key, "Nominal_Length") == 0)
             table.push_back(
                 {"Inputs_Separator", {true, field.Row - 1, 0}, "QFrame", 1, 3, F::None, nullptr});
         table.push_back(

@@ -34,6 +34,7 @@ private slots:
     void Layout_Table();
     void Input_Captions_data();
     void Input_Captions();
+    void Captions_In_Order();
     void Grid_Sizes();
     void Window_Texts();
     void Start_Size();
@@ -185,6 +186,25 @@ void Test_Layout::Input_Captions()
         QCOMPARE(widget->font().stretch() == 105, emphasised);
         QCOMPARE(widget->font() == QApplication::font(), !emphasised);
     }
+}
+
+void Test_Layout::Captions_In_Order()
+{
+    // Top to bottom, as the user reads them; the information text below
+    // them has a test of its own.
+    TNorvale dialog;
+    QGridLayout *grid = Grid_Of(dialog, true);
+    QStringList captions;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        QLayoutItem *item = grid->itemAtPosition(row, 0);
+        auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
+        if (label && !label->wordWrap())
+            captions << label->text();
+    }
+    QCOMPARE(captions, (QStringList{"Units:", "Axis Temperature:", "Axis Expansion Coefficient",
+                                    "Part Temperature:", "Part Expansion Coefficient:",
+                                    "Nominal Measurement Length:", "Correction:",
+                                    "Expected Measurement Length:"}));
 }
 
 void Test_Layout::Grid_Sizes()
