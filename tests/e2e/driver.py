@@ -141,13 +141,15 @@ class Session:
         else:
             offset = random.Random(os.getpid()).randrange(len(displays))
             candidates = [displays[(offset + step) % len(displays)] for step in range(len(displays))]
+        said = os.path.join(self.runtime, "xvfb.log")
         for candidate in candidates:
             read_end, write_end = os.pipe()
             # With a number given, -displayfd still tells when the server is ready.
             command = ["Xvfb"] + ([f":{candidate}"] if candidate is not None else []) + \
                 ["-displayfd", str(write_end)] + options
-            server = subprocess.Popen(command, pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.DEVNULL)
+            with open(said, "wb") as log:
+                server = self.start(command, pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                                    stderr=log)
             os.close(write_end)
             number = b""
             with os.fdopen(read_end, "rb", buffering=0) as pipe:
@@ -159,11 +161,12 @@ class Session:
                         break
                     number += chunk
             if number.endswith(b"\n"):
-                self.processes.append(server)
                 return server, int(number.decode().strip())
             server.wait()
+            self.processes.remove(server)
             if candidate is None:
-                raise Failure("cannot get a display: Xvfb did not start (is the xvfb package installed?)")
+                with open(said, errors="replace") as log:
+                    raise Failure(f"cannot get a display: Xvfb did not start: {log.read().strip()}")
         raise Failure(f"cannot get a display: every number in {displays.start}-{displays.stop - 1} "
                       f"is taken (set {DISPLAYS_VARIABLE} or --displays to a wider range)")
 
