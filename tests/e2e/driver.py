@@ -287,13 +287,14 @@ class Norvale:
         # the X server: keys sent from now on go to the window, queued behind
         # its taking of the focus (which Wine does a moment after the window
         # manager asks it to).
-        session.wait_for(self.holds_focus, "the Norvale window did not take the keyboard's focus")
+        session.wait_for(lambda: self.holds_focus(self.window),
+                         "the Norvale window did not take the keyboard's focus")
 
-    def holds_focus(self):
+    def holds_focus(self, window):
         """Whether the X server's input focus is on the window or on a
         window inside it."""
         focused = self.session.run(["xdotool", "getwindowfocus", "-f"], check_rc=False).stdout.strip()
-        window = int(self.window)
+        window = int(window)
         while focused.isdigit() or focused.startswith("0x"):
             if int(focused, 0) == window:
                 return True
@@ -349,6 +350,8 @@ class Norvale:
         self.session.wait_for(lambda: self.session.run(["xdotool", "getactivewindow"],
                                                        check_rc=False).stdout.strip() == box,
                               "the message box did not take the focus")
+        self.session.wait_for(lambda: self.holds_focus(box),
+                              "the message box did not take the keyboard's focus")
         self.keys("Return")
         self.session.wait_for(lambda: box not in self.titled_windows(), "the message box stayed")
         # The box came up after the window had handled all that was sent
