@@ -141,13 +141,15 @@ class Session:
         else:
             offset = random.Random(os.getpid()).randrange(len(displays))
             candidates = [displays[(offset + step) % len(displays)] for step in range(len(displays))]
+        said = os.path.join(self.runtime, "xvfb.log")
         for candidate in candidates:
             read_end, write_end = os.pipe()
             # With a number given, -displayfd still tells when the server is ready.
             command = ["Xvfb"] + ([f":{candidate}"] if candidate is not None else []) + \
                 ["-displayfd", str(write_end)] + options
-            server = subprocess.Popen(command, pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.DEVNULL)
+            with open(said, "wb") as log:
+                server = self.start(command, pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                                    stderr=log)
             os.close(write_end)
             number = b""
             with os.fdopen(read_end, "rb", buffering=0) as pipe:
@@ -159,11 +161,12 @@ class Session:
                         break
                     number += chunk
             if number.endswith(b"\n"):
-                self.processes.append(server)
                 return server, int(number.decode().strip())
             server.wait()
+            self.processes.remove(server)
             if candidate is None:
-                raise Failure("cannot get a display: Xvfb did not start (is the xvfb package installed?)")
+                with open(said, errors="replace") as log:
+                    raise Failure(f"cannot get a display: Xvfb did not start: {log.read().strip()}")
         raise Failure(f"cannot get a display: every number in {displays.start}-{displays.stop - 1} "
                       f"is taken (set {DISPLAYS_VARIABLE} or --displays to a wider range)")
 
@@ -284,13 +287,14 @@ class Norvale:
         # the X server: keys sent from now on go to the window, queued behind
         # its taking of the focus (which Wine does a moment after the window
         # manager asks it to).
-        session.wait_for(self.holds_focus, "the Norvale window did not take the keyboard's focus")
+        session.wait_for(lambda: self.holds_focus(self.window),
+                         "the Norvale window did not take the keyboard's focus")
 
-    def holds_focus(self):
+    def holds_focus(self, window):
         """Whether the X server's input focus is on the window or on a
         window inside it."""
         focused = self.session.run(["xdotool", "getwindowfocus", "-f"], check_rc=False).stdout.strip()
-        window = int(self.window)
+        window = int(window)
         while focused.isdigit() or focused.startswith("0x"):
             if int(focused, 0) == window:
                 return True
@@ -346,6 +350,8 @@ class Norvale:
         self.session.wait_for(lambda: self.session.run(["xdotool", "getactivewindow"],
                                                        check_rc=False).stdout.strip() == box,
                               "the message box did not take the focus")
+        self.session.wait_for(lambda: self.holds_focus(box),
+                              "the message box did not take the keyboard's focus")
         self.keys("Return")
         self.session.wait_for(lambda: box not in self.titled_windows(), "the message box stayed")
         # The box came up after the window had handled all that was sent
