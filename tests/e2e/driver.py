@@ -472,7 +472,14 @@ class Norvale:
         return self.copied_after(sentinel, field)
 
     def clipboard(self, selection="clipboard"):
-        return self.session.run(["xclip", "-o", "-selection", selection], check_rc=False).stdout
+        # A request the owner never answers (Wine's clipboard under a heavy
+        # load) leaves xclip waiting for good: it counts as nothing copied
+        # yet, and the caller's wait asks again.
+        try:
+            return subprocess.run(["xclip", "-o", "-selection", selection], env=self.session.env,
+                                  capture_output=True, text=True, timeout=5).stdout
+        except subprocess.TimeoutExpired:
+            return None
 
     def put_on_clipboard(self, text):
         """What another program copies, as the clipboard's owner."""

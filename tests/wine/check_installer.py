@@ -29,7 +29,6 @@ The packages are the build's (DIR, by default BUILD/packages); with
 installer's file are checked by the case "files".
 """
 import argparse
-import glob
 import os
 import shutil
 import subprocess
