@@ -169,9 +169,11 @@ void TNorvale::Saved_In_Background()
     // A failure here is tried again soon, and said by the close, which
     // saves again; a success makes what a session's save kept for the next
     // start untrue.
+    // The retry takes along what was asked for meanwhile.
     const Save_Outcome outcome = Saving->Outcome();
     After_Save(outcome, Saving_Now);
     if (outcome.Result == Save_Outcome::Failed) {
+        Save_After = false;
         Save_Soon->Retry();
     } else if (outcome.Result == Save_Outcome::Saved && Message_Kept) {
         Take_Pending_Message(Settings_Location.Folder);
