@@ -9,14 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryFile>
 
-#include <QSet>
-
-#include <algorithm>
 #include <mutex>
-#include <utility>
 
 namespace {
 
