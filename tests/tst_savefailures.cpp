@@ -428,7 +428,8 @@ void Test_Save_Failures::Slow_Disk()
     // With every call on the settings folder taking 20 ms, as on a network
     // share, the saves that each commit asks for never hold up typing for
     // long, and a close with an entry still ends within a second, the
-    // entry saved.
+    // entry saved: a save still going on stops where it can for the
+    // close's own.
     using Slow_Function = void (*)(const char *, long);
     using Slowed_Function = long (*)();
     const auto slow = reinterpret_cast<Slow_Function>(dlsym(RTLD_DEFAULT, "norvale_slow"));
@@ -473,6 +474,8 @@ void Test_Save_Failures::Slow_Disk()
           slowed_calls);
     QVERIFY2(close_ms < 1000, qPrintable(QString("%1 ms").arg(close_ms)));
     QCOMPARE(Settings_Value(path, "Axis_Temp"), QString("23.5"));
+    // A save the close stopped left nothing behind.
+    QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
 }
 
 void Test_Save_Failures::Lock_Waited_In_Few_Attempts()

@@ -129,10 +129,10 @@ void TNorvale::After_Save(const Save_Outcome &outcome, const QVariantMap &saved)
 
 Save_Outcome TNorvale::Save_Changes()
 {
-    // A save still going on in the background ends first, so that this
-    // one, which holds everything since, comes after it.
+    // A save still going on in the background stops where it can and ends
+    // first: this one holds everything it would write, and comes after it.
     Save_Outcome earlier;
-    if (Saving->Wait(earlier))
+    if (Saving->Stop_And_Wait(earlier))
         After_Save(earlier, Saving_Now);
     Save_After = false;
     QVariantMap now;
@@ -159,8 +159,8 @@ void TNorvale::Save_Now()
         return;
     const QString path = Settings_Location.Path;
     const QVariantMap now = Saving_Now;
-    Saving->Start([path, changed, now] {
-        return Save_Settings(path, changed, now);
+    Saving->Start([path, changed, now](const std::atomic<bool> &stop) {
+        return Save_Settings(path, changed, now, &stop);
     });
 }
 
