@@ -89,6 +89,7 @@ private slots:
     void Note_Whole_Or_Absent_data();
     void Note_Whole_Or_Absent();
     void Slow_Disk();
+    void Lock_Waited_In_Few_Attempts();
 
 private:
     // Opens the dialog on the old file, enters a value, arms the failure,
@@ -427,7 +428,8 @@ void Test_Save_Failures::Slow_Disk()
     // With every call on the settings folder taking 20 ms, as on a network
     // share, the saves that each commit asks for never hold up typing for
     // long, and a close with an entry still ends within a second, the
-    // entry saved.
+    // entry saved: a save still going on stops where it can for the
+    // close's own.
     using Slow_Function = void (*)(const char *, long);
     using Slowed_Function = long (*)();
     const auto slow = reinterpret_cast<Slow_Function>(dlsym(RTLD_DEFAULT, "norvale_slow"));
@@ -472,6 +474,36 @@ void Test_Save_Failures::Slow_Disk()
           slowed_calls);
     QVERIFY2(close_ms < 1000, qPrintable(QString("%1 ms").arg(close_ms)));
     QCOMPARE(Settings_Value(path, "Axis_Temp"), QString("23.5"));
+    // A save the close stopped left nothing behind.
+    QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
+}
+
+void Test_Save_Failures::Lock_Waited_In_Few_Attempts()
+{
+    // A close while another program holds the lock for a second waits for
+    // it, trying again at growing pauses: a few attempts, not one every
+    // few milliseconds; then it saves.
+    using Count_Function = long (*)();
+    const auto flocks = reinterpret_cast<Count_Function>(dlsym(RTLD_DEFAULT, "norvale_flocks"));
+    QVERIFY2(flocks, "run with LD_PRELOAD naming the fail shim (ctest does)");
+    const QString path = Home->Settings_Path();
+    Write_File(path, Old_File(0));
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    Type_Without_Commit(Edit_At(dialog, "Part_Temp_Edit"), "25.5");
+    if (!Hold_Lock(path + ".lock", 1000))
+        QSKIP("no other process can hold the lock here");
+    const long before = flocks();
+    QElapsedTimer closing;
+    closing.start();
+    dialog.close();
+    const qint64 waited = closing.elapsed();
+    const long attempts = flocks() - before;
+    Wait_For_Holder();
+    QCOMPARE(Settings_Value(path, "Part_Temp"), QString("25.5"));
+    QVERIFY2(waited >= 500, qPrintable(QString("%1 ms").arg(waited)));
+    QVERIFY2(attempts >= 2 && attempts <= 20,
+             qPrintable(QString("%1 attempts in %2 ms").arg(attempts).arg(waited)));
 }
 
 NORVALE_TEST_MAIN(Test_Save_Failures)

@@ -62,12 +62,13 @@ bool Background_Save::Busy() const
     return Running;
 }
 
-void Background_Save::Start(std::function<Save_Outcome()> save)
+void Background_Save::Start(std::function<Save_Outcome(const std::atomic<bool> &stop)> save)
 {
     Running = true;
     Done = false;
+    Stop = false;
     Worker = std::thread([this, save = std::move(save)] {
-        const Save_Outcome outcome = save();
+        const Save_Outcome outcome = save(Stop);
         {
             const std::lock_guard<std::mutex> hold(Guard);
             Result = outcome;
@@ -78,10 +79,11 @@ void Background_Save::Start(std::function<Save_Outcome()> save)
     });
 }
 
-bool Background_Save::Wait(Save_Outcome &outcome)
+bool Background_Save::Stop_And_Wait(Save_Outcome &outcome)
 {
     if (!Running)
         return false;
+    Stop = true;
     Worker.join();
     Running = false;
     outcome = Result;

@@ -5,6 +5,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -55,12 +56,13 @@ public:
     Background_Save &operator=(const Background_Save &) = delete;
 
     bool Busy() const;
-    // Starts the save; when it has ended, `finished` runs, and Outcome
-    // then says how it went.
-    void Start(std::function<Save_Outcome()> save);
-    // Waits for the save going on to end, and takes its outcome (`finished`
+    // Starts the save, which is given the flag Stop_And_Wait sets; when it
+    // has ended, `finished` runs, and Outcome then says how it went.
+    void Start(std::function<Save_Outcome(const std::atomic<bool> &stop)> save);
+    // Asks the save going on to stop where it can (a later save writes all
+    // it would), waits for it to end, and takes its outcome (`finished`
     // then does not run for it); false when none was going on.
-    bool Wait(Save_Outcome &outcome);
+    bool Stop_And_Wait(Save_Outcome &outcome);
     Save_Outcome Outcome() const;
 
 private slots:
@@ -73,6 +75,7 @@ private:
     // Written by the saving thread, under the mutex.
     std::mutex Guard;
     bool Done = false;
+    std::atomic<bool> Stop{false};
     Save_Outcome Result{Save_Outcome::Left_Alone, QString()};
 };
 

@@ -9,14 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryFile>
 
-#include <QSet>
-
-#include <algorithm>
 #include <mutex>
-#include <utility>
 
 namespace {
 
@@ -142,6 +139,17 @@ Save_Outcome Failed(const QString &reason)
     return {Save_Outcome::Failed, reason};
 }
 
+// Whether a later save has taken this one's place.
+bool Stopped(const std::atomic<bool> *stop)
+{
+    return stop && stop->load();
+}
+
+Save_Outcome Stopped_Outcome()
+{
+    return Failed(QStringLiteral("A later save took its place"));
+}
+
 } // namespace
 
 Settings_Place Prepare_Settings_Place(const QString &home)
@@ -221,7 +229,7 @@ bool Regular_Or_Absent(const QString &path)
 }
 
 Save_Outcome Save_Settings(const QString &path, const QVariantMap &changed,
-                           const QVariantMap &defaults)
+                           const QVariantMap &defaults, const std::atomic<bool> *stop)
 {
     // One look at what is at the path (and where links lead) tells whether
     // it may be written: a device, a FIFO or a folder is left alone.
@@ -242,6 +250,8 @@ Save_Outcome Save_Settings(const QString &path, const QVariantMap &changed,
     Settings_Lock lock(path + QStringLiteral(".lock"));
     if (!lock.Take(reason))
         return Failed(reason);
+    if (Stopped(stop))
+        return Stopped_Outcome();
     // The folder is opened once, to be synced after the rename; the run's
     // first save into it lists it for leftovers.
     const QString folder_path = QFileInfo(target).absolutePath();
@@ -259,6 +269,8 @@ Save_Outcome Save_Settings(const QString &path, const QVariantMap &changed,
     QByteArray merged;
     if (!Merge_Settings_Text(As_Utf8(old_contents), changed, defaults, merged))
         return Failed(QStringLiteral("Its text could not be changed safely"));
+    if (Stopped(stop))
+        return Stopped_Outcome();
     const QByteArray contents = In_Encoding_Of(old_contents, merged);
     // Not held twice while the new file is written.
     old_contents = QByteArray();
@@ -290,6 +302,9 @@ Save_Outcome Save_Settings(const QString &path, const QVariantMap &changed,
         return Failed(unreadable.isEmpty()
                           ? QStringLiteral("The new file did not read back as it was written")
                           : unreadable);
+    // The last moment a later save can take this one's place.
+    if (Stopped(stop))
+        return Stopped_Outcome();
     // The new file replaces the old one in one atomic rename. The one sync
     // of the folder makes the rename last: without it a power cut could
     // bring back the old file, or neither.

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <atomic>
+
 class QSettings;
 
 // Where the settings are kept, and whether they can be kept there.
@@ -51,9 +53,11 @@ struct Save_Outcome
 // the file's lock; one new file is written beside the old one, synced,
 // read back, and only then renamed over it, after which the folder is
 // synced: after any failure the old file is as it was, byte for byte, and
-// after the save the new one survives a power cut.
+// after the save the new one survives a power cut. A save whose `stop` is
+// set meanwhile (a later save will write all it would) gives up before it
+// replaces the file, and fails.
 Save_Outcome Save_Settings(const QString &path, const QVariantMap &changed,
-                           const QVariantMap &defaults);
+                           const QVariantMap &defaults, const std::atomic<bool> *stop = nullptr);
 
 // The keys whose value differs from the one loaded at start. Numbers are
 // compared exactly: a change in the last bit is a change.

@@ -101,10 +101,10 @@ void TNorvale::After_Save(const Save_Outcome &outcome, const QVariantMap &saved)
 
 Save_Outcome TNorvale::Save_Changes()
 {
-    // A save still going on in the background ends first, so that this
-    // one, which holds everything since, comes after it.
+    // A save still going on in the background stops where it can and ends
+    // first: this one holds everything it would write, and comes after it.
     Save_Outcome earlier;
-    if (Saving->Wait(earlier))
+    if (Saving->Stop_And_Wait(earlier))
         After_Save(earlier, Saving_Now);
     Save_After = false;
     QVariantMap now;
@@ -131,8 +131,8 @@ void TNorvale::Save_Now()
         return;
     const QString path = Settings_Location.Path;
     const QVariantMap now = Saving_Now;
-    Saving->Start([path, changed, now] {
-        return Save_Settings(path, changed, now);
+    Saving->Start([path, changed, now](const std::atomic<bool> &stop) {
+        return Save_Settings(path, changed, now, &stop);
     });
 }
 
@@ -141,9 +141,11 @@ void TNorvale::Saved_In_Background()
     // A failure here is tried again soon, and said by the close, which
     // saves again; a success makes what a session's save kept for the next
     // start untrue.
+    // The retry takes along what was asked for meanwhile.
     const Save_Outcome outcome = Saving->Outcome();
     After_Save(outcome, Saving_Now);
     if (outcome.Result == Save_Outcome::Failed) {
+        Save_After = false;
         Save_Soon->Retry();
     } else if (outcome.Result == Save_Outcome::Saved && Message_Kept) {
         Take_Pending_Message(Settings_Location.Folder);

@@ -5,7 +5,8 @@
 // rename. Only files whose path contains a given text are touched;
 // everything else passes straight to the C library. It also records, on
 // request, the writes, syncs and renames of such files in their order, and
-// slows every file-system call on such files (and their folder) by a given
+// counts the attempts at a lock, and slows every file-system call on such
+// files (and their folder) by a given
 // time, as a network share does (a slowed sync takes that time instead of
 // the disk's own).
 #include <dirent.h>
@@ -37,6 +38,7 @@ char Record_Part[4096];
 char Slow_Part[4096];
 std::atomic<long> Slow_Microseconds{0};
 std::atomic<long> Slowed_Calls{0};
+std::atomic<long> Flock_Calls{0};
 char Events[1 << 16];
 size_t Events_Size = 0;
 
@@ -179,6 +181,12 @@ __attribute__((visibility("default"))) void norvale_slow(const char *path_part, 
     Slow_Microseconds = microseconds;
 }
 
+// How many times a lock was asked for with flock so far.
+__attribute__((visibility("default"))) long norvale_flocks()
+{
+    return Flock_Calls.load();
+}
+
 // How many calls were slowed so far.
 __attribute__((visibility("default"))) long norvale_slowed()
 {
@@ -313,6 +321,8 @@ __attribute__((visibility("default"))) ssize_t pread64(int fd, void *data, size_
 __attribute__((visibility("default"))) int flock(int fd, int operation)
 {
     static const auto real = Real<int (*)(int, int)>("flock");
+    if ((operation & LOCK_EX) != 0)
+        ++Flock_Calls;
     Slow_Down(Slow_File(fd));
     return real(fd, operation);
 }
