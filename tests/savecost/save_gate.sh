@@ -4,6 +4,16 @@
 # after the first has looked for leftovers), between the probe's markers.
 #   save_gate.sh SAVE_PROBE MAX_CALLS MAX_SYNCS
 set -eu
+usage="usage: tests/savecost/save_gate.sh SAVE_PROBE MAX_CALLS MAX_SYNCS
+Counts the system calls and syncs of one save of a small settings file with
+strace, and fails above the limits."
+case "${1:-}" in
+    -h | --help) echo "$usage"; exit 0 ;;
+esac
+if [ $# -ne 3 ] || case "$1" in -*) true ;; *) false ;; esac; then
+    echo "$usage" >&2
+    exit 2
+fi
 probe=$1
 max_calls=$2
 max_syncs=$3
