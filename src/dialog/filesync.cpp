@@ -26,10 +26,10 @@ namespace {
 // Six letters or digits, as QTemporaryFile makes them.
 QString Random_Suffix()
 {
-    static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QString suffix;
     for (int at = 0; at < 6; ++at)
-        suffix += QLatin1Char(Letters[QRandomGenerator::global()->bounded(62)]);
+        suffix += QLatin1Char(letters[QRandomGenerator::global()->bounded(62)]);
     return suffix;
 }
 
