@@ -291,9 +291,14 @@ Save_Outcome Save_Settings(const QString &path, const QVariantMap &changed,
     } else {
         Take_Owner_Of(folder_path, file.Name());
     }
+    if (!file.Write(contents, reason))
+        return Failed(reason);
+    // A close waiting for this save need not wait for its sync too.
+    if (Stopped(stop))
+        return Stopped_Outcome();
     // The one sync of the new file's data: the rename below must not put a
     // file in place whose data a power cut could still lose.
-    if (!file.Write(contents, reason) || !file.Sync(reason))
+    if (!file.Sync(reason))
         return Failed(reason);
     // Read back, so that a file system that takes a write and keeps less
     // never replaces a good file.
