@@ -223,7 +223,10 @@ def source_mutants(build, relative):
         elif token.kind == ci.TokenKind.LITERAL and kind == ci.CursorKind.STRING_LITERAL and \
                 spelling.startswith('"') and spelling != '""':
             add(token.extent, '""', "string {original} emptied")
-        elif token.kind == ci.TokenKind.KEYWORD and spelling in ("true", "false"):
+        elif token.kind == ci.TokenKind.KEYWORD and spelling in ("true", "false") and \
+                kind == ci.CursorKind.CXX_BOOL_LITERAL_EXPR:
+            # (Only where it is compiled: a branch the preprocessor leaves
+            # out, such as Windows code here, has tokens but no cursors.)
             add(token.extent, "false" if spelling == "true" else "true", "{original} -> {replacement}")
 
     def statements(cursor):
@@ -369,13 +372,16 @@ def coverage_map(out, jobs):
                         line["line_number"] for line in source["lines"] if line["count"] > 0)
         print(f"mutants: coverage: {name} {'passed' if status == 0 else 'FAILED on the clean tree'}, "
               f"{seconds:.0f} s, {sum(len(v) for v in lines.values())} lines", flush=True)
-        return name, status == 0, seconds, {path: sorted(found) for path, found in lines.items()}
+        # A test that runs the program but left no counters at all ran it
+        # as a user who cannot write them here.
+        blind = not glob.glob(os.path.join(prefix, "**", "*.gcda"), recursive=True)
+        return name, status == 0, seconds, blind, {path: sorted(found) for path, found in lines.items()}
 
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
         measured = list(pool.map(measure, sorted(tests)))
     known = {"stamp": stamp,
-             "tests": {name: {"passed": passed, "seconds": seconds, "lines": lines}
-                       for name, passed, seconds, lines in measured}}
+             "tests": {name: {"passed": passed, "seconds": seconds, "blind": blind, "lines": lines}
+                       for name, passed, seconds, blind, lines in measured}}
     with open(saved, "w", encoding="utf-8") as file:
         json.dump(known, file)
     return known
@@ -390,10 +396,18 @@ def ordered_tests(mutant, coverage, tests):
     groups = ([], [], [])
     for name in tests:
         measured = known.get(name)
+        if not mutant.path.startswith("src/"):
+            groups[1].append(name)
+            continue
         if measured is None:
             groups[2].append(name)
             continue
         if not measured["passed"]:
+            continue
+        if not measured["lines"] and measured.get("blind"):
+            # Its counters could not be kept (it runs as another user):
+            # it may execute anything.
+            groups[1].append(name)
             continue
         executed = set(measured["lines"].get(mutant.path, ()))
         groups[0 if executed & lines else 1 if executed else 2].append(name)
@@ -458,6 +472,11 @@ class Worker:
             if status != 0:
                 failed = re.findall(r"^\s*\d+ - (\S+) \(", output, re.M)
                 return "killed", ", ".join(failed) or f"ctest {status}"
+        if not built:
+            # No test runs its code: whether it compiles is still judged.
+            status, _ = run(["cmake", "--build", build, "--parallel", str(self.jobs)], build, 900)
+            if status != 0:
+                return "not compiled", None
         return "survived", None
 
     def judge(self, mutant, groups, covering_only):
@@ -574,8 +593,9 @@ def main():
     parser.add_argument("--again", metavar="REPORT",
                         help="only the survivors of an earlier report (build-mutants/report.md): "
                              "the rest of its tallies stand, as long as src/ is unchanged")
-    parser.add_argument("--covering-only", action="store_true",
-                        help="judge by the tests that execute the mutant's file only, not the rest")
+    parser.add_argument("--every-test", action="store_true",
+                        help="after the tests that execute the mutant's file, the rest too (which "
+                             "cannot see a change in code they never run: hours more)")
     parser.add_argument("--list", action="store_true", help="list the mutants and stop (builds nothing)")
     parser.add_argument("--build", metavar="FOLDER",
                         help="with --list: read the compile flags from this configured build of the "
@@ -673,7 +693,7 @@ def main():
         with lock:
             worker = free.pop()
         try:
-            verdict = worker.judge(mutant, ordered_tests(mutant, coverage, tests), args.covering_only)
+            verdict = worker.judge(mutant, ordered_tests(mutant, coverage, tests), not args.every_test)
         finally:
             with lock:
                 free.append(worker)
@@ -716,7 +736,7 @@ def main():
                f"{tally['equivalent']} equivalent (tests/mutants-equivalent.txt), "
                f"{tally['not compiled']} did not compile; {minutes:.1f} minutes "
                f"({(prepared - began) / 60:.1f} of them preparing), {len(workers)} workers of "
-               f"{args.threads} jobs{', covering tests only' if args.covering_only else ''}")
+               f"{args.threads} jobs{', every test' if args.every_test else ''}")
     if earlier:
         summary = f"the {len(mutants)} survivors of the earlier run ({earlier}) judged again: " + summary
     report = os.path.join(args.out, "report.md")
