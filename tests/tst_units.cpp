@@ -382,17 +382,25 @@ void Test_Units::Committed_Text_Is_What_Parser_Reads()
     QLineEdit *edit = Edit_At(dialog, qPrintable(field));
     const int index = Input_Index(field);
     const double before = QVector<double>{20.0, 10.0, 20.0, 11.5, 1000.0}.at(index);
-    Type_Into(edit, entry);
-    const QString shown = edit->text();
+    const QString kept = edit->text();
+    // Whether Return commits is told by what the field holds as it is
+    // pressed; afterwards a refused entry has given way to the kept text,
+    // which is acceptable again.
+    Type_Without_Commit(edit, entry);
+    const QString typed = edit->text();
     const bool committed = edit->hasAcceptableInput();
+    QTest::keyClick(edit, Qt::Key_Return);
+    const QString shown = edit->text();
     bool readable = false;
     const double read = shown.toDouble(&readable);
     const double saved = Saved_Values(dialog, Home->Settings_Path()).at(index);
 
     if (committed) {
         QVERIFY2(readable, qPrintable(shown));
+        QCOMPARE(shown, typed);
         QCOMPARE(saved, read);
     } else {
+        QCOMPARE(shown, kept);
         QCOMPARE(saved, before);
     }
 }
