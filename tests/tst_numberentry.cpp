@@ -534,8 +534,8 @@ void Test_Number_Entry::Cursor_Stays_Where_Typing_Goes()
     QVERIFY(Show_Active(dialog));
     QLineEdit *length = Edit_At(dialog, "Nominal_Length_Edit");
     QSignalSpy rejections(length, SIGNAL(inputRejected()));
-    const QMap<QString, Qt::Key> keys{{"Home", Qt::Key_Home},     {"End", Qt::Key_End},
-                                      {"Right", Qt::Key_Right},   {"Delete", Qt::Key_Delete},
+    const QMap<QString, Qt::Key> keys{{"Home", Qt::Key_Home},           {"End", Qt::Key_End},
+                                      {"Right", Qt::Key_Right},         {"Delete", Qt::Key_Delete},
                                       {"Backspace", Qt::Key_Backspace}, {"Space", Qt::Key_Space}};
     // The first action types over the whole field, the others where the
     // cursor is.

@@ -1266,8 +1266,8 @@ void Test_Settings::Saved_With_Standard_Input_Closed()
         const Standard_Input_Closed closed;
         Type_Into(Edit_At(dialog, "Nominal_Length_Edit"), "750");
         QTRY_COMPARE_WITH_TIMEOUT(Settings_Value(path, "Nominal_Length"), QString("750"), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"},
-                                  5000);
+        QTRY_COMPARE_WITH_TIMEOUT(Folder_Entries(Home->Settings_Folder()),
+                                  QStringList{"settings.ini"}, 5000);
         QCOMPARE(Exit_Code_Of_Close(dialog), 0);
     }
     QCOMPARE(Messages->Take(), QStringList());
