@@ -280,6 +280,13 @@ NEVER_A_VERDICT = re.compile(r"^mutants_")
 
 
 def configure(tree, build, qt, extra=()):
+    cache = os.path.join(build, "CMakeCache.txt")
+    if os.path.exists(cache):
+        with open(cache, encoding="utf-8", errors="replace") as file:
+            if "CMAKE_GENERATOR:INTERNAL=Ninja\n" not in file.read():
+                # Made by another generator (an earlier version of this
+                # tool): made anew.
+                shutil.rmtree(build)
     subprocess.run(["cmake", "-S", tree, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
                     "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON", f"-DNORVALE_QT={qt}", *extra], check=True,
                    capture_output=True)
