@@ -316,6 +316,21 @@ def suite(build):
     return {name: test for name, test in tests.items() if not NEVER_A_VERDICT.match(name)}
 
 
+def copy_tree(tree):
+    """A copy of the checkout's files, made the checkout's again by copying
+    only the files that differ, with a new time, so that a build of the copy
+    sees them (and whatever the checkout goes through meanwhile never
+    reaches a build half-way)."""
+    files = subprocess.run(["git", "ls-files", "-z"], cwd=ROOT, capture_output=True,
+                           check=True).stdout.decode().split("\0")
+    for relative in filter(None, files):
+        source, target = os.path.join(ROOT, relative), os.path.join(tree, relative)
+        if not os.path.lexists(source) or (os.path.exists(target) and filecmp.cmp(source, target, False)):
+            continue
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        shutil.copy(source, target)
+
+
 def tree_stamp():
     """What the clean tree is: its commit and any change not committed."""
     head = subprocess.run(["git", "rev-parse", "HEAD"], cwd=ROOT, capture_output=True, text=True,
@@ -339,9 +354,11 @@ def coverage_map(out, jobs):
             return known
     build = os.path.join(folder, "build")
     runs = os.path.join(folder, "runs")
+    tree = os.path.join(folder, "tree")
     shutil.rmtree(runs, ignore_errors=True)
+    copy_tree(tree)
     flags = "--coverage"
-    configure(ROOT, build, 5, [f"-DCMAKE_CXX_FLAGS={flags}", f"-DCMAKE_EXE_LINKER_FLAGS={flags}",
+    configure(tree, build, 5, [f"-DCMAKE_CXX_FLAGS={flags}", f"-DCMAKE_EXE_LINKER_FLAGS={flags}",
                                f"-DCMAKE_SHARED_LINKER_FLAGS={flags}", f"-DCMAKE_MODULE_LINKER_FLAGS={flags}",
                                "-DCMAKE_BUILD_TYPE=Debug"])
     subprocess.run(["cmake", "--build", build, "--parallel", str(jobs)], check=True, capture_output=True)
@@ -372,9 +389,9 @@ def coverage_map(out, jobs):
             for report in filter(None, done.stdout.splitlines()):
                 for source in json.loads(report).get("files", []):
                     path = os.path.realpath(os.path.join(build, source["file"]))
-                    if not path.startswith(os.path.join(ROOT, "src") + "/"):
+                    if not path.startswith(os.path.join(tree, "src") + "/"):
                         continue
-                    relative = os.path.relpath(path, ROOT)
+                    relative = os.path.relpath(path, tree)
                     lines.setdefault(relative, set()).update(
                         line["line_number"] for line in source["lines"] if line["count"] > 0)
         print(f"mutants: coverage: {name} {'passed' if status == 0 else 'FAILED on the clean tree'}, "
@@ -433,17 +450,9 @@ class Worker:
         self.tests = {}
 
     def prepare(self):
-        """The worker's tree made the checkout's again, copying only the
-        files that differ (with a new time, so that the builds see them),
-        and its builds brought up to date, not made anew."""
-        files = subprocess.run(["git", "ls-files", "-z"], cwd=ROOT, capture_output=True,
-                               check=True).stdout.decode().split("\0")
-        for relative in filter(None, files):
-            source, target = os.path.join(ROOT, relative), os.path.join(self.tree, relative)
-            if not os.path.lexists(source) or (os.path.exists(target) and filecmp.cmp(source, target, False)):
-                continue
-            os.makedirs(os.path.dirname(target), exist_ok=True)
-            shutil.copy(source, target)
+        """The worker's tree made the checkout's again and its builds
+        brought up to date, not made anew."""
+        copy_tree(self.tree)
         for build, qt in zip(self.builds, (5, 6)):
             configure(self.tree, build, qt)
             subprocess.run(["cmake", "--build", build, "--parallel", str(self.jobs)], check=True,
@@ -750,6 +759,8 @@ def main():
     with open(report, "w", encoding="utf-8") as file:
         file.write("# Mutation analysis\n\n" + summary + "\n\n")
         file.write("Command: scripts/mutants " + " ".join(sys.argv[1:]) + "\n\n")
+        file.write(f"Run: {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())}, on {os.cpu_count()} cores "
+                   f"(load {os.getloadavg()[0]:.0f} at the end), tree {coverage['stamp'][:12]}\n\n")
         if failing:
             file.write("Tests that fail on the clean tree and judged nothing: " + ", ".join(failing) + "\n\n")
         file.write("Kills by test: " + ", ".join(f"{name} {count}" for name, count in
