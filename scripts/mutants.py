@@ -331,12 +331,24 @@ def copy_tree(tree):
         shutil.copy(source, target)
 
 
-def tree_stamp():
-    """What the clean tree is: its commit and any change not committed."""
-    head = subprocess.run(["git", "rev-parse", "HEAD"], cwd=ROOT, capture_output=True, text=True,
-                          check=True).stdout.strip()
-    changes = subprocess.run(["git", "diff", "HEAD"], cwd=ROOT, capture_output=True, check=True).stdout
-    return head + ":" + hashlib.sha1(changes).hexdigest()
+# What no test's coverage depends on: the guide and this tool.
+NOT_MEASURED = re.compile(r"^(docs/|scripts/mutants)")
+
+
+def tree_stamp(tree):
+    """What a copy of the tree holds, in one hash: the coverage measured on
+    it holds for as long as that does."""
+    files = subprocess.run(["git", "ls-files", "-z"], cwd=ROOT, capture_output=True,
+                           check=True).stdout.decode().split("\0")
+    digest = hashlib.sha1()
+    for relative in sorted(filter(None, files)):
+        path = os.path.join(tree, relative)
+        if NOT_MEASURED.match(relative) or not os.path.isfile(path):
+            continue
+        digest.update(relative.encode() + b"\0")
+        with open(path, "rb") as file:
+            digest.update(file.read() + b"\0")
+    return digest.hexdigest()
 
 
 def coverage_map(out, jobs):
@@ -346,7 +358,9 @@ def coverage_map(out, jobs):
     A test that fails on the clean tree is named, and never judges."""
     folder = os.path.join(out, "coverage")
     saved = os.path.join(folder, "coverage.json")
-    stamp = tree_stamp()
+    tree = os.path.join(folder, "tree")
+    copy_tree(tree)
+    stamp = tree_stamp(tree)
     if os.path.exists(saved):
         with open(saved, encoding="utf-8") as file:
             known = json.load(file)
@@ -354,9 +368,7 @@ def coverage_map(out, jobs):
             return known
     build = os.path.join(folder, "build")
     runs = os.path.join(folder, "runs")
-    tree = os.path.join(folder, "tree")
     shutil.rmtree(runs, ignore_errors=True)
-    copy_tree(tree)
     flags = "--coverage"
     configure(tree, build, 5, [f"-DCMAKE_CXX_FLAGS={flags}", f"-DCMAKE_EXE_LINKER_FLAGS={flags}",
                                f"-DCMAKE_SHARED_LINKER_FLAGS={flags}", f"-DCMAKE_MODULE_LINKER_FLAGS={flags}",
@@ -467,27 +479,21 @@ class Worker:
             group = [name for name in group if name in tests]
             if not group or (covering_only and number == 2):
                 continue
-            # Only what the group's tests run is built before they judge.
-            wanted = set()
+            # One test at a time, each built only as far as it needs: most
+            # mutants fall to the first, and nothing more is linked or run.
             for name in group:
-                if tests[name]["targets"] is None:
-                    wanted = None
-                    break
-                wanted |= set(tests[name]["targets"])
-            if "all" not in built and (wanted is None or not wanted <= built):
-                command = ["cmake", "--build", build, "--parallel", str(self.jobs)]
-                if wanted is not None:
-                    command += ["--target", *sorted(wanted)]
-                status, _ = run(command, build, 900)
+                wanted = tests[name]["targets"]
+                if "all" not in built and (wanted is None or not set(wanted) <= built):
+                    command = ["cmake", "--build", build, "--parallel", str(self.jobs)]
+                    if wanted is not None:
+                        command += ["--target", *wanted]
+                    status, _ = run(command, build, 900)
+                    if status != 0:
+                        return "not compiled", None
+                    built |= set(wanted) if wanted is not None else {"all"}
+                status, _ = run(["ctest", "-R", f"^{re.escape(name)}$", "--timeout", "120"], build, 900)
                 if status != 0:
-                    return "not compiled", None
-                built |= wanted if wanted is not None else {"all"}
-            pattern = "^(" + "|".join(re.escape(name) for name in group) + ")$"
-            status, output = run(["ctest", "-R", pattern, "--stop-on-failure", "--timeout", "120",
-                                  "--parallel", str(self.jobs)], build, 2400)
-            if status != 0:
-                failed = re.findall(r"^\s*\d+ - (\S+) \(", output, re.M)
-                return "killed", ", ".join(failed) or f"ctest {status}"
+                    return "killed", name
         if not built:
             # No test runs its code: whether it compiles is still judged.
             status, _ = run(["cmake", "--build", build, "--parallel", str(self.jobs)], build, 900)
