@@ -467,7 +467,8 @@ class Worker:
         copy_tree(self.tree)
         for build, qt in zip(self.builds, (5, 6)):
             configure(self.tree, build, qt)
-            subprocess.run(["cmake", "--build", build, "--parallel", str(self.jobs)], check=True,
+            # A first build is a whole one: more jobs than a mutant's.
+            subprocess.run(["cmake", "--build", build, "--parallel", str(max(self.jobs, 4))], check=True,
                            capture_output=True)
             self.tests[build] = suite(build)
 
