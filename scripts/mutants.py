@@ -480,21 +480,33 @@ class Worker:
             group = [name for name in group if name in tests]
             if not group or (covering_only and number == 2):
                 continue
-            # One test at a time, each built only as far as it needs: most
-            # mutants fall to the first, and nothing more is linked or run.
-            for name in group:
-                wanted = tests[name]["targets"]
-                if "all" not in built and (wanted is None or not set(wanted) <= built):
+            # The quickest test first, on its own, built only as far as it
+            # needs: most mutants fall to it, and nothing more is linked or
+            # run. Then the rest of the group at once, stopping at the first
+            # failure.
+            for part in (group[:1], group[1:]):
+                if not part:
+                    continue
+                wanted = set()
+                for name in part:
+                    if tests[name]["targets"] is None:
+                        wanted = None
+                        break
+                    wanted |= set(tests[name]["targets"])
+                if "all" not in built and (wanted is None or not wanted <= built):
                     command = ["cmake", "--build", build, "--parallel", str(self.jobs)]
                     if wanted is not None:
-                        command += ["--target", *wanted]
+                        command += ["--target", *sorted(wanted)]
                     status, _ = run(command, build, 900)
                     if status != 0:
                         return "not compiled", None
-                    built |= set(wanted) if wanted is not None else {"all"}
-                status, _ = run(["ctest", "-R", f"^{re.escape(name)}$", "--timeout", "120"], build, 900)
+                    built |= wanted if wanted is not None else {"all"}
+                pattern = "^(" + "|".join(re.escape(name) for name in part) + ")$"
+                status, output = run(["ctest", "-R", pattern, "--stop-on-failure", "--timeout", "120",
+                                      "--parallel", str(max(self.jobs, 4))], build, 2400)
                 if status != 0:
-                    return "killed", name
+                    failed = re.findall(r"^\s*\d+ - (\S+) \(", output, re.M)
+                    return "killed", ", ".join(failed) or f"ctest {status}"
         if not built:
             # No test runs its code: whether it compiles is still judged.
             status, _ = run(["cmake", "--build", build, "--parallel", str(self.jobs)], build, 900)
@@ -709,6 +721,8 @@ def main():
     tests = sorted(workers[0].tests[workers[0].builds[0]])
 
     results = {}
+    if os.path.exists(os.path.join(args.out, "results.jsonl")):
+        os.remove(os.path.join(args.out, "results.jsonl"))
     free = list(workers)
     lock = threading.Lock()
 
@@ -721,6 +735,9 @@ def main():
             with lock:
                 free.append(worker)
                 results[mutant.key] = verdict
+                # Kept as they come, so that a run cut short still tells.
+                with open(os.path.join(args.out, "results.jsonl"), "a", encoding="utf-8") as file:
+                    file.write(json.dumps({"mutant": mutant.key, "verdict": verdict[0], "by": verdict[1]}) + "\n")
                 print(f"[{len(results)}/{len(mutants)}] {verdict[0]:12s} {mutant.key}"
                       f"{' by ' + verdict[1] if verdict[1] else ''}", flush=True)
         return verdict
