@@ -331,8 +331,8 @@ def copy_tree(tree):
         shutil.copy(source, target)
 
 
-# What no test's coverage depends on: the guide and this tool.
-NOT_MEASURED = re.compile(r"^(docs/|scripts/mutants)")
+# What no test's coverage depends on: the guide, this tool and its list.
+NOT_MEASURED = re.compile(r"^(docs/|scripts/mutants|tests/mutants-equivalent.txt)")
 
 
 def tree_stamp(tree):
@@ -685,6 +685,11 @@ def main():
                 print(f"mutants: {len(found):4d} in {relative}{'' if flags else ' (not compiled here)'}",
                       flush=True)
             mutants += found
+    # A token libclang gives twice (as in a macro's argument) is one mutant.
+    unique = {}
+    for mutant in mutants:
+        unique.setdefault((mutant.path, mutant.start, mutant.end, mutant.replacement), mutant)
+    mutants = list(unique.values())
     if whole:
         mutants += setting_mutants()
     elif args.since:
