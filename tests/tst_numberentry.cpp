@@ -166,6 +166,11 @@ void Test_Number_Entry::Refused_Keys_Are_Reported_data()
         << "Part_Temp_Edit" << QStringList{"-", "5"} << "-5" << 0;
     QTest::newRow("a third decimal in a temperature")
         << "Axis_Temp_Edit" << QStringList{"1", ".", "2", "5", "7"} << "1.25" << 1;
+    QTest::newRow("a second point right after the first")
+        << "Nominal_Length_Edit" << QStringList{"1", ".", ".", "5"} << "1.5" << 1;
+    // Out of range, with every decimal the field takes: kept while typed.
+    QTest::newRow("150.25 in a temperature")
+        << "Part_Temp_Edit" << QStringList{"1", "5", "0", ".", "2", "5"} << "150.25" << 0;
 }
 
 void Test_Number_Entry::Refused_Keys_Are_Reported()
