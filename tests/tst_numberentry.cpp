@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -75,6 +76,8 @@ private slots:
     void Huge_Paste_Never_Reaches_Results();
     void Cursor_Stays_Where_Typing_Goes_data();
     void Cursor_Stays_Where_Typing_Goes();
+    void Input_Method_Blank_data();
+    void Input_Method_Blank();
     void Another_Window_Finishes_The_Field_data();
     void Another_Window_Finishes_The_Field();
     void Decimal_Point_Rule_data();
@@ -558,6 +561,37 @@ void Test_Number_Entry::Cursor_Stays_Where_Typing_Goes()
     }
     QCOMPARE(length->text(), shown);
     // One beep for each refusal, none for what was taken.
+    QCOMPARE(rejections.count(), beeps);
+}
+
+void Test_Number_Entry::Input_Method_Blank_data()
+{
+    // What an input method sends the field: the text it is composing and
+    // the text it commits; a blank committed alone is a space bar's press.
+    QTest::addColumn<QString>("composing");
+    QTest::addColumn<QString>("committed");
+    QTest::addColumn<int>("beeps");
+
+    QTest::newRow("a blank alone") << QString() << " " << 1;
+    QTest::newRow("a blank while composing") << "5"
+                                             << " " << 0;
+    QTest::newRow("a digit") << QString() << "5" << 0;
+}
+
+void Test_Number_Entry::Input_Method_Blank()
+{
+    QFETCH(QString, composing);
+    QFETCH(QString, committed);
+    QFETCH(int, beeps);
+
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    QLineEdit *length = Edit_At(dialog, "Nominal_Length_Edit");
+    QSignalSpy rejections(length, SIGNAL(inputRejected()));
+    Type_Without_Commit(length, "12");
+    QInputMethodEvent event(composing, {});
+    event.setCommitString(committed);
+    QCoreApplication::sendEvent(length, &event);
     QCOMPARE(rejections.count(), beeps);
 }
 
