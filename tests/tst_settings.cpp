@@ -1293,12 +1293,25 @@ void Test_Settings::Idle_Once_Saved()
     };
     QCOMPARE(running(), QStringList());
     Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "23.5");
-    QCOMPARE(running().size(), 1);
+    // Half a second after the commit, so that a few commits in a row are
+    // saved together.
+    QCOMPARE(running(), QStringList{"500"});
     QTRY_COMPARE_WITH_TIMEOUT(Settings_Value(path, "Part_Temp"), QString("23.5"), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(running(), QStringList(), 1000);
     // Long after the save's delay, still nothing runs.
     QTest::qWait(1200);
     QCOMPARE(running(), QStringList());
+
+    // A save that fails is tried again two seconds later, not at once and
+    // over and over.
+    // Held long enough that the save half a second after the commit meets
+    // it, however busy the machine.
+    if (!Hold_Lock(path + ".lock", 8000))
+        QSKIP("no other processes' locks on this platform");
+    Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "24.5");
+    QTRY_COMPARE_WITH_TIMEOUT(running(), QStringList{"2000"}, 5000);
+    Wait_For_Holder();
+    QTRY_COMPARE_WITH_TIMEOUT(Settings_Value(path, "Part_Temp"), QString("24.5"), 15000);
 }
 
 void Test_Settings::Read_Only_File_data()
