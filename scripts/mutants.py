@@ -32,8 +32,11 @@ import argparse
 import concurrent.futures
 import ctypes
 import difflib
+import filecmp
 import glob
+import hashlib
 import json
+import multiprocessing
 import os
 import re
 import shutil
@@ -111,8 +114,8 @@ def context_of(text, start, end):
 
 
 class Mutant:
-    def __init__(self, path, line, column, start, end, replacement, what, context):
-        self.path, self.line, self.column = path, line, column
+    def __init__(self, path, line, end_line, column, start, end, replacement, what, context):
+        self.path, self.line, self.end_line, self.column = path, line, end_line, column
         self.start, self.end, self.replacement, self.what = start, end, replacement, what
         self.context = context
 
@@ -150,6 +153,23 @@ def compile_arguments(build, path):
     return None
 
 
+def integer_value(spelling):
+    """A C++ integer literal's value: decimal, 0x hex, 0b binary, 0 octal,
+    with digit separators and suffixes; None for a spelling it cannot read,
+    which is then left alone rather than guessed at."""
+    digits = spelling.replace("'", "").rstrip("uUlLzZ")
+    try:
+        if digits[:2] in ("0x", "0X"):
+            return int(digits[2:], 16)
+        if digits[:2] in ("0b", "0B"):
+            return int(digits[2:], 2)
+        if len(digits) > 1 and digits.startswith("0"):
+            return int(digits[1:], 8)
+        return int(digits, 10)
+    except ValueError:
+        return None
+
+
 def offsets(text):
     """The offset of each line's start, for turning line and column into offsets."""
     starts, at = [0], 0
@@ -159,11 +179,11 @@ def offsets(text):
     return starts
 
 
-def source_mutants(worker, relative):
-    # The worker's copy is parsed, with the flags its build compiles it with;
-    # it is the same text as the checkout's.
-    path = os.path.realpath(os.path.join(worker.tree, relative))
-    arguments = compile_arguments(worker.build, path)
+def source_mutants(build, relative):
+    # The checkout's file is parsed with the flags a build of the checkout
+    # compiles it with; the workers' copies are the same text.
+    path = os.path.realpath(os.path.join(ROOT, relative))
+    arguments = compile_arguments(build, path)
     if arguments is None:
         return []
     with open(path, encoding="utf-8") as file:
@@ -178,7 +198,7 @@ def source_mutants(worker, relative):
         if original == replacement:
             return
         first, last = len(data[:start].decode("utf-8")), len(data[:end].decode("utf-8"))
-        found.append(Mutant(relative, extent.start.line, extent.start.column, first, last,
+        found.append(Mutant(relative, extent.start.line, extent.end.line, extent.start.column, first, last,
                             replacement, what.format(original=original, replacement=replacement),
                             context_of(text, first, last)))
 
@@ -191,7 +211,9 @@ def source_mutants(worker, relative):
                 ci.CursorKind.BINARY_OPERATOR, ci.CursorKind.COMPOUND_ASSIGNMENT_OPERATOR):
             add(token.extent, SWAPS[spelling], "'{original}' -> '{replacement}'")
         elif token.kind == ci.TokenKind.LITERAL and kind == ci.CursorKind.INTEGER_LITERAL:
-            value = int(spelling.rstrip("uUlL"), 0)
+            value = integer_value(spelling)
+            if value is None:
+                continue
             add(token.extent, str(value + 1), "{original} -> {replacement}")
             if value != 0:
                 add(token.extent, "0", "{original} -> {replacement}")
@@ -201,7 +223,10 @@ def source_mutants(worker, relative):
         elif token.kind == ci.TokenKind.LITERAL and kind == ci.CursorKind.STRING_LITERAL and \
                 spelling.startswith('"') and spelling != '""':
             add(token.extent, '""', "string {original} emptied")
-        elif token.kind == ci.TokenKind.KEYWORD and spelling in ("true", "false"):
+        elif token.kind == ci.TokenKind.KEYWORD and spelling in ("true", "false") and \
+                kind == ci.CursorKind.CXX_BOOL_LITERAL_EXPR:
+            # (Only where it is compiled: a branch the preprocessor leaves
+            # out, such as Windows code here, has tokens but no cursors.)
             add(token.extent, "false" if spelling == "true" else "true", "{original} -> {replacement}")
 
     def statements(cursor):
@@ -213,7 +238,10 @@ def source_mutants(worker, relative):
                     ci.CursorKind.COMPOUND_ASSIGNMENT_OPERATOR, ci.CursorKind.UNEXPOSED_EXPR,
                     ci.CursorKind.CXX_DELETE_EXPR, ci.CursorKind.UNARY_OPERATOR):
                 first = data[child.extent.start.offset:child.extent.end.offset].decode("utf-8")
-                add(child.extent, "", "statement removed: " + " ".join(first.split())[:60])
+                # The statement's text is data, not a template: its braces
+                # (Field{std::move(kept), ...}) must come through as they are.
+                text_of = " ".join(first.split())[:60].replace("{", "{{").replace("}", "}}")
+                add(child.extent, "", "statement removed: " + text_of)
             statements(child)
 
     statements(unit.cursor)
@@ -229,65 +257,275 @@ def setting_mutants():
         if start < 0:
             continue
         line = text.count("\n", 0, start) + 1
-        found.append(Mutant(relative, line, 1, start, start + len(original), replacement, what,
+        found.append(Mutant(relative, line, line + original.count("\n"), 1, start, start + len(original),
+                            replacement, what,
                             context_of(text, start, start + len(original))))
     return found
 
 
-def run(command, cwd, timeout):
+def run(command, cwd, timeout, env=None):
+    """A command's status and its output, or "timeout"."""
     try:
-        return subprocess.run(command, cwd=cwd, capture_output=True, text=True, timeout=timeout).returncode
-    except subprocess.TimeoutExpired:
-        return "timeout"
+        done = subprocess.run(command, cwd=cwd, capture_output=True, text=True, timeout=timeout, env=env)
+        return done.returncode, done.stdout + done.stderr
+    except subprocess.TimeoutExpired as stopped:
+        output = stopped.stdout or ""
+        return "timeout", output.decode(errors="replace") if isinstance(output, bytes) else output
+
+
+# The cases that read tests/mutants-equivalent.txt or list mutants judge the
+# list and the tool, never a mutant: in a mutant's tree they would fail on
+# the planted text alone. They run in the clean tree (--check-equivalents).
+NEVER_A_VERDICT = re.compile(r"^mutants_")
+
+
+def configure(tree, build, qt, extra=()):
+    cache = os.path.join(build, "CMakeCache.txt")
+    if os.path.exists(cache):
+        with open(cache, encoding="utf-8", errors="replace") as file:
+            if "CMAKE_GENERATOR:INTERNAL=Ninja\n" not in file.read():
+                # Made by another generator (an earlier version of this
+                # tool): made anew.
+                shutil.rmtree(build)
+    subprocess.run(["cmake", "-S", tree, "-B", build, "-G", "Ninja", "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+                    "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON", f"-DNORVALE_QT={qt}", *extra], check=True,
+                   capture_output=True)
+
+
+def suite(build):
+    """The build's ctest cases: for each, the targets it runs (None: it needs
+    the whole build, as the packaging checks install it) and its labels."""
+    listed = json.loads(subprocess.run(["ctest", "--show-only=json-v1"], cwd=build, capture_output=True,
+                                       text=True, check=True).stdout)
+    tests = {}
+    for test in listed["tests"]:
+        properties = {p["name"]: p["value"] for p in test.get("properties", [])}
+        labels = properties.get("LABELS", [])
+        words = list(test.get("command", [])) + [value.split("=", 1)[-1]
+                                                  for value in properties.get("ENVIRONMENT", [])]
+        targets = set()
+        for word in words:
+            if word.startswith(build + "/") and os.path.isfile(word) and (
+                    os.access(word, os.X_OK) or word.endswith(".so")):
+                name = os.path.basename(word)
+                if name.endswith(".so"):
+                    name = name[len("lib"):-len(".so")] if name.startswith("lib") else name[:-len(".so")]
+                targets.add(name)
+        needs_all = "packaging" in labels or not targets
+        tests[test["name"]] = {"targets": None if needs_all else sorted(targets), "labels": labels}
+    return {name: test for name, test in tests.items() if not NEVER_A_VERDICT.match(name)}
+
+
+def copy_tree(tree):
+    """A copy of the checkout's files, made the checkout's again by copying
+    only the files that differ, with a new time, so that a build of the copy
+    sees them (and whatever the checkout goes through meanwhile never
+    reaches a build half-way)."""
+    files = subprocess.run(["git", "ls-files", "-z"], cwd=ROOT, capture_output=True,
+                           check=True).stdout.decode().split("\0")
+    for relative in filter(None, files):
+        source, target = os.path.join(ROOT, relative), os.path.join(tree, relative)
+        if not os.path.lexists(source) or (os.path.exists(target) and filecmp.cmp(source, target, False)):
+            continue
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        shutil.copy(source, target)
+
+
+# What no test's coverage depends on: the guide, this tool and its list.
+NOT_MEASURED = re.compile(r"^(docs/|scripts/mutants|tests/mutants-equivalent.txt)")
+
+
+def tree_stamp(tree):
+    """What a copy of the tree holds, in one hash: the coverage measured on
+    it holds for as long as that does."""
+    files = subprocess.run(["git", "ls-files", "-z"], cwd=ROOT, capture_output=True,
+                           check=True).stdout.decode().split("\0")
+    digest = hashlib.sha1()
+    for relative in sorted(filter(None, files)):
+        path = os.path.join(tree, relative)
+        if NOT_MEASURED.match(relative) or not os.path.isfile(path):
+            continue
+        digest.update(relative.encode() + b"\0")
+        with open(path, "rb") as file:
+            digest.update(file.read() + b"\0")
+    return digest.hexdigest()
+
+
+def coverage_map(out, jobs):
+    """Which lines of src/ each test executes, from one build with gcov's
+    counters, each test run on its own with its counters under a folder of
+    its own; with each test's time. Made again when the tree changed.
+    A test that fails on the clean tree is named, and never judges."""
+    folder = os.path.join(out, "coverage")
+    saved = os.path.join(folder, "coverage.json")
+    tree = os.path.join(folder, "tree")
+    copy_tree(tree)
+    stamp = tree_stamp(tree)
+    if os.path.exists(saved):
+        with open(saved, encoding="utf-8") as file:
+            known = json.load(file)
+        if known.get("stamp") == stamp:
+            return known
+    build = os.path.join(folder, "build")
+    runs = os.path.join(folder, "runs")
+    shutil.rmtree(runs, ignore_errors=True)
+    flags = "--coverage"
+    configure(tree, build, 5, [f"-DCMAKE_CXX_FLAGS={flags}", f"-DCMAKE_EXE_LINKER_FLAGS={flags}",
+                               f"-DCMAKE_SHARED_LINKER_FLAGS={flags}", f"-DCMAKE_MODULE_LINKER_FLAGS={flags}",
+                               "-DCMAKE_BUILD_TYPE=Debug"])
+    subprocess.run(["cmake", "--build", build, "--parallel", str(jobs)], check=True, capture_output=True)
+    tests = suite(build)
+    print(f"mutants: coverage of {len(tests)} tests on the clean tree", flush=True)
+
+    def measure(name):
+        prefix = os.path.join(runs, name)
+        os.makedirs(prefix)
+        # Some cases run as another user.
+        os.chmod(prefix, 0o777)
+        environment = dict(os.environ, GCOV_PREFIX=prefix, GCOV_PREFIX_STRIP="0")
+        began = time.monotonic()
+        status, output = run(["ctest", "-R", f"^{re.escape(name)}$", "--output-on-failure"], build, 1800,
+                             environment)
+        if status != 0:
+            status, output = run(["ctest", "-R", f"^{re.escape(name)}$", "--output-on-failure"], build, 1800,
+                                 environment)
+        seconds = time.monotonic() - began
+        lines = {}
+        for data in glob.glob(os.path.join(prefix, "**", "*.gcda"), recursive=True):
+            notes = data[len(prefix):][:-len(".gcda")] + ".gcno"
+            if not os.path.exists(notes):
+                continue
+            shutil.copy(notes, data[:-len(".gcda")] + ".gcno")
+            done = subprocess.run(["gcov", "--json-format", "--stdout", data], cwd=prefix,
+                                  capture_output=True, text=True)
+            for report in filter(None, done.stdout.splitlines()):
+                for source in json.loads(report).get("files", []):
+                    path = os.path.realpath(os.path.join(build, source["file"]))
+                    if not path.startswith(os.path.join(tree, "src") + "/"):
+                        continue
+                    relative = os.path.relpath(path, tree)
+                    lines.setdefault(relative, set()).update(
+                        line["line_number"] for line in source["lines"] if line["count"] > 0)
+        print(f"mutants: coverage: {name} {'passed' if status == 0 else 'FAILED on the clean tree'}, "
+              f"{seconds:.0f} s, {sum(len(v) for v in lines.values())} lines", flush=True)
+        # A test that runs the program but left no counters at all ran it
+        # as a user who cannot write them here.
+        blind = not glob.glob(os.path.join(prefix, "**", "*.gcda"), recursive=True)
+        return name, status == 0, seconds, blind, {path: sorted(found) for path, found in lines.items()}
+
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        measured = list(pool.map(measure, sorted(tests)))
+    known = {"stamp": stamp,
+             "tests": {name: {"passed": passed, "seconds": seconds, "blind": blind, "lines": lines}
+                       for name, passed, seconds, blind, lines in measured}}
+    with open(saved, "w", encoding="utf-8") as file:
+        json.dump(known, file)
+    return known
+
+
+def ordered_tests(mutant, coverage, tests):
+    """The tests in the order they judge a mutant: those that execute its
+    lines, then those that execute its file, then the rest, each group the
+    quickest first. A mutant of a build setting has no lines: all judge it."""
+    known = coverage["tests"]
+    lines = set(range(mutant.line, mutant.end_line + 1))
+    groups = ([], [], [])
+    for name in tests:
+        measured = known.get(name)
+        if not mutant.path.startswith("src/"):
+            groups[1].append(name)
+            continue
+        if measured is None:
+            groups[2].append(name)
+            continue
+        if not measured["passed"]:
+            continue
+        if not measured["lines"] and measured.get("blind"):
+            # Its counters could not be kept (it runs as another user):
+            # it may execute anything.
+            groups[1].append(name)
+            continue
+        executed = set(measured["lines"].get(mutant.path, ()))
+        groups[0 if executed & lines else 1 if executed else 2].append(name)
+
+    def quickest(name):
+        return known.get(name, {}).get("seconds", 1e9)
+
+    return [sorted(group, key=quickest) for group in groups]
 
 
 class Worker:
-    def __init__(self, folder, jobs):
+    def __init__(self, folder, jobs, qt6):
         self.folder, self.jobs = folder, jobs
         self.tree = os.path.join(folder, "tree")
-        self.build = os.path.join(folder, "build")
-        self.build6 = os.path.join(folder, "build-qt6")
-        self.qt6 = os.path.exists("/usr/lib/x86_64-linux-gnu/cmake/Qt6/Qt6Config.cmake")
+        self.builds = [os.path.join(folder, "build")] + ([os.path.join(folder, "build-qt6")] if qt6 else [])
+        self.tests = {}
 
     def prepare(self):
-        if os.path.isdir(self.tree):
-            shutil.rmtree(self.tree)
-        files = subprocess.run(["git", "ls-files", "-z"], cwd=ROOT, capture_output=True,
-                               check=True).stdout.decode().split("\0")
-        for relative in filter(None, files):
-            target = os.path.join(self.tree, relative)
-            os.makedirs(os.path.dirname(target), exist_ok=True)
-            shutil.copy2(os.path.join(ROOT, relative), target)
-        for build, qt in [(self.build, 5)] + ([(self.build6, 6)] if self.qt6 else []):
-            subprocess.run(["cmake", "-S", self.tree, "-B", build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-                            "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON", f"-DNORVALE_QT={qt}"], check=True,
+        """The worker's tree made the checkout's again and its builds
+        brought up to date, not made anew."""
+        copy_tree(self.tree)
+        for build, qt in zip(self.builds, (5, 6)):
+            configure(self.tree, build, qt)
+            # A first build is a whole one: more jobs than a mutant's.
+            subprocess.run(["cmake", "--build", build, "--parallel", str(max(self.jobs, 4))], check=True,
                            capture_output=True)
-            subprocess.run(["cmake", "--build", build, "--parallel", str(self.jobs)], check=True,
-                           capture_output=True)
+            self.tests[build] = suite(build)
 
-    def judge_in(self, build):
-        if run(["cmake", "--build", build, "--parallel", str(self.jobs)], build, 600) != 0:
-            return "not compiled"
-        unit = run(["ctest", "-L", "unit", "--stop-on-failure", "--timeout", "120",
-                    "--parallel", str(self.jobs)], build, 900)
-        if unit != 0:
-            return "killed"
-        rest = run(["ctest", "-LE", "unit", "--stop-on-failure", "--parallel", str(self.jobs)],
-                   build, 1800)
-        return "killed" if rest != 0 else "survived"
+    def judge_in(self, build, groups, covering_only):
+        """The verdict of one build, and the test that killed the mutant."""
+        tests = self.tests[build]
+        built = set()
+        for number, group in enumerate(groups):
+            group = [name for name in group if name in tests]
+            if not group or (covering_only and number == 2):
+                continue
+            # The quickest test first, on its own, built only as far as it
+            # needs: most mutants fall to it, and nothing more is linked or
+            # run. Then the rest of the group at once, stopping at the first
+            # failure.
+            for part in (group[:1], group[1:]):
+                if not part:
+                    continue
+                wanted = set()
+                for name in part:
+                    if tests[name]["targets"] is None:
+                        wanted = None
+                        break
+                    wanted |= set(tests[name]["targets"])
+                if "all" not in built and (wanted is None or not wanted <= built):
+                    command = ["cmake", "--build", build, "--parallel", str(self.jobs)]
+                    if wanted is not None:
+                        command += ["--target", *sorted(wanted)]
+                    status, _ = run(command, build, 900)
+                    if status != 0:
+                        return "not compiled", None
+                    built |= wanted if wanted is not None else {"all"}
+                pattern = "^(" + "|".join(re.escape(name) for name in part) + ")$"
+                status, output = run(["ctest", "-R", pattern, "--stop-on-failure", "--timeout", "120",
+                                      "--parallel", str(max(self.jobs, 4))], build, 2400)
+                if status != 0:
+                    failed = re.findall(r"^\s*\d+ - (\S+) \(", output, re.M)
+                    return "killed", ", ".join(failed) or f"ctest {status}"
+        if not built:
+            # No test runs its code: whether it compiles is still judged.
+            status, _ = run(["cmake", "--build", build, "--parallel", str(self.jobs)], build, 900)
+            if status != 0:
+                return "not compiled", None
+        return "survived", None
 
-    def judge(self, mutant):
+    def judge(self, mutant, groups, covering_only):
         path = os.path.join(self.tree, mutant.path)
         with open(path, encoding="utf-8") as file:
             original = file.read()
         try:
             with open(path, "w", encoding="utf-8") as file:
                 file.write(mutant.apply(original))
-            for build in [self.build] + ([self.build6] if self.qt6 else []):
-                verdict = self.judge_in(build)
+            for build in self.builds:
+                verdict, by = self.judge_in(build, groups, covering_only)
                 if verdict != "survived":
-                    return verdict
-            return "survived"
+                    return verdict, by
+            return "survived", None
         finally:
             with open(path, "w", encoding="utf-8") as file:
                 file.write(original)
@@ -365,43 +603,97 @@ def check_equivalents():
     return 1 if stale else 0
 
 
+def changed_since(commit):
+    """The files changed since a commit, committed or not."""
+    return set(subprocess.run(["git", "diff", "--name-only", commit, "--"], cwd=ROOT, capture_output=True,
+                              text=True, check=True).stdout.split())
+
+
+class Refusing_Parser(argparse.ArgumentParser):
+    def error(self, message):
+        self.print_usage(sys.stderr)
+        sys.stderr.write(f"mutants: {message}\n")
+        sys.exit(2)
+
+
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 4),
+    parser = Refusing_Parser(prog="scripts/mutants", description=__doc__.split("\n\n")[0])
+    parser.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2),
                         help="mutants judged at once")
-    parser.add_argument("--threads", type=int, default=4, help="build and test jobs per mutant")
+    parser.add_argument("--threads", type=int, default=2, help="build and test jobs per mutant")
     parser.add_argument("--only", action="append", help="only these source files")
+    parser.add_argument("--since", metavar="COMMIT",
+                        help="only the files changed since this commit (and not committed)")
     parser.add_argument("--limit", type=int, help="at most this many mutants")
     parser.add_argument("--again", metavar="REPORT",
                         help="only the survivors of an earlier report (build-mutants/report.md): "
                              "the rest of its tallies stand, as long as src/ is unchanged")
-    parser.add_argument("--list", action="store_true", help="list the mutants and stop")
+    parser.add_argument("--every-test", action="store_true",
+                        help="after the tests that execute the mutant's file, the rest too (which "
+                             "cannot see a change in code they never run: hours more)")
+    parser.add_argument("--list", action="store_true", help="list the mutants and stop (builds nothing)")
+    parser.add_argument("--build", metavar="FOLDER",
+                        help="with --list: read the compile flags from this configured build of the "
+                             "checkout (its compile_commands.json)")
     parser.add_argument("--out", default=os.path.join(ROOT, "build-mutants"))
     parser.add_argument("--check-equivalents", action="store_true",
                         help="only check that every entry of tests/mutants-equivalent.txt still "
                              "names text in its file, and stop")
     args = parser.parse_args()
+    if os.environ.pop("NORVALE_MUTANTS_DEPS", None):
+        subprocess.run([os.path.join(ROOT, "scripts", "deps"), "mutants"], check=True)
     if args.check_equivalents:
         return check_equivalents()
+    if args.build and not args.list:
+        parser.error("--build goes with --list")
     global ci, CLANG_HEADERS
-    import clang.cindex as ci
+    try:
+        import clang.cindex as ci
+    except ImportError:
+        # Debian's bindings belong to the system's Python, which another
+        # python3 on the PATH may not see.
+        if sys.executable != "/usr/bin/python3" and os.path.exists("/usr/bin/python3"):
+            os.execv("/usr/bin/python3", ["/usr/bin/python3", os.path.abspath(__file__)] + sys.argv[1:])
+        print("mutants: skipped, no libclang Python bindings here (scripts/deps mutants installs them)")
+        return 77
     library, CLANG_HEADERS = find_libclang()
     ci.Config.set_library_file(library)
+    began = time.monotonic()
 
     os.makedirs(args.out, exist_ok=True)
-    workers = [Worker(os.path.join(args.out, f"worker-{n}"), args.threads)
-               for n in range(1 if args.list else args.jobs)]
-    print(f"mutants: preparing {len(workers)} build folders", flush=True)
-    with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
-        list(pool.map(Worker.prepare, workers))
-
-    sources = args.only or sorted(f for f in subprocess.run(
+    listing = args.build
+    if listing is None:
+        # The flags come from configuring the checkout; nothing is built.
+        listing = os.path.join(args.out, "list")
+        configure(ROOT, listing, 5)
+    sources = sorted(f for f in subprocess.run(
         ["git", "ls-files", "src/*.cpp"], cwd=ROOT, capture_output=True, text=True, check=True).stdout.split())
+    whole = not (args.only or args.since)
+    if args.only:
+        sources = [os.path.relpath(os.path.realpath(os.path.join(ROOT, f)), ROOT) for f in args.only]
+    if args.since:
+        changed = changed_since(args.since)
+        sources = [f for f in sources if f in changed]
     mutants = []
-    for relative in sources:
-        mutants += source_mutants(workers[0], relative)
-    if not args.only:
+    # Each file parsed in a process of its own, the files at once.
+    with concurrent.futures.ProcessPoolExecutor(os.cpu_count() or 2,
+                                                mp_context=multiprocessing.get_context("fork")) as pool:
+        for relative, found in zip(sources, pool.map(source_mutants, [listing] * len(sources), sources)):
+            if args.list and args.build:
+                flags = os.path.exists(os.path.join(ROOT, relative)) and \
+                    compile_arguments(listing, os.path.join(ROOT, relative)) is not None
+                print(f"mutants: {len(found):4d} in {relative}{'' if flags else ' (not compiled here)'}",
+                      flush=True)
+            mutants += found
+    # A token libclang gives twice (as in a macro's argument) is one mutant.
+    unique = {}
+    for mutant in mutants:
+        unique.setdefault((mutant.path, mutant.start, mutant.end, mutant.replacement), mutant)
+    mutants = list(unique.values())
+    if whole:
         mutants += setting_mutants()
+    elif args.since:
+        mutants += [m for m in setting_mutants() if m.path in changed_since(args.since)]
     earlier = None
     if args.again:
         with open(args.again, encoding="utf-8") as file:
@@ -413,25 +705,46 @@ def main():
         mutants = mutants[:args.limit]
     print(f"mutants: {len(mutants)} mutants in {len(sources)} files", flush=True)
     if args.list:
-        for mutant in mutants:
-            print(f"{mutant.key}\n    in: {mutant.context}")
+        if not args.build:
+            for mutant in mutants:
+                print(f"{mutant.key}\n    in: {mutant.context}")
         return 0
 
+    # The list of equivalents is checked once, here, on the clean tree.
+    stale_text = check_equivalents()
+    qt6 = os.path.exists("/usr/lib/x86_64-linux-gnu/cmake/Qt6/Qt6Config.cmake")
+    workers = [Worker(os.path.join(args.out, f"worker-{n}"), args.threads, qt6) for n in range(args.jobs)]
+    print(f"mutants: preparing {len(workers)} build folders and the coverage of the clean tree", flush=True)
+    with concurrent.futures.ThreadPoolExecutor(len(workers) + 1) as pool:
+        coverage = pool.submit(coverage_map, args.out, args.jobs * args.threads)
+        list(pool.map(Worker.prepare, workers))
+        coverage = coverage.result()
+    failing = sorted(name for name, test in coverage["tests"].items() if not test["passed"])
+    for name in failing:
+        print(f"mutants: {name} fails on the clean tree: it judges no mutant", flush=True)
+    prepared = time.monotonic()
+    tests = sorted(workers[0].tests[workers[0].builds[0]])
+
     results = {}
+    if os.path.exists(os.path.join(args.out, "results.jsonl")):
+        os.remove(os.path.join(args.out, "results.jsonl"))
     free = list(workers)
     lock = threading.Lock()
-    started = time.monotonic()
 
     def judge(mutant):
         with lock:
             worker = free.pop()
         try:
-            verdict = worker.judge(mutant)
+            verdict = worker.judge(mutant, ordered_tests(mutant, coverage, tests), not args.every_test)
         finally:
             with lock:
                 free.append(worker)
                 results[mutant.key] = verdict
-                print(f"[{len(results)}/{len(mutants)}] {verdict:12s} {mutant.key}", flush=True)
+                # Kept as they come, so that a run cut short still tells.
+                with open(os.path.join(args.out, "results.jsonl"), "a", encoding="utf-8") as file:
+                    file.write(json.dumps({"mutant": mutant.key, "verdict": verdict[0], "by": verdict[1]}) + "\n")
+                print(f"[{len(results)}/{len(mutants)}] {verdict[0]:12s} {mutant.key}"
+                      f"{' by ' + verdict[1] if verdict[1] else ''}", flush=True)
         return verdict
 
     with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
@@ -439,39 +752,56 @@ def main():
 
     listed = equivalents()
     tally = {"killed": 0, "survived": 0, "equivalent": 0, "not compiled": 0}
+    killers = {}
     lines = []
     for mutant in mutants:
-        verdict = results[mutant.key]
+        verdict, by = results[mutant.key]
         if verdict == "survived" and mutant.identity in listed:
             verdict = "equivalent"
         tally[verdict] += 1
+        if by:
+            for name in by.split(", "):
+                killers[name] = killers.get(name, 0) + 1
         if verdict == "survived":
-            lines += [f"### {mutant.key}", "", f"    in: {mutant.context}", "", "```diff",
-                      diff(mutant).rstrip(), "```", ""]
+            uncovered = not any(mutant.path in coverage["tests"].get(name, {}).get("lines", {})
+                                for name in tests)
+            lines += [f"### {mutant.key}", "", f"    in: {mutant.context}", ""] + (
+                ["    (no test executes this file)", ""] if uncovered else []) + [
+                "```diff", diff(mutant).rstrip(), "```", ""]
     # On a whole run, an entry that names no mutant is stale: its place was
     # rewritten, and whether the new code's mutant is equivalent is judged
     # afresh.
     stale = []
-    if not (args.only or args.limit or args.again):
+    if whole and not (args.limit or args.again):
         found = {mutant.identity for mutant in mutants}
         stale = [f"- {name}: {change}, in: {context}"
                  for name, change, context in listed if (name, change, context) not in found]
-    minutes = (time.monotonic() - started) / 60
+    minutes = (time.monotonic() - began) / 60
     summary = (f"{len(mutants)} mutants: {tally['killed']} killed, {tally['survived']} survived, "
                f"{tally['equivalent']} equivalent (tests/mutants-equivalent.txt), "
-               f"{tally['not compiled']} did not compile; {minutes:.1f} minutes")
+               f"{tally['not compiled']} did not compile; {minutes:.1f} minutes "
+               f"({(prepared - began) / 60:.1f} of them preparing), {len(workers)} workers of "
+               f"{args.threads} jobs{', every test' if args.every_test else ''}")
     if earlier:
         summary = f"the {len(mutants)} survivors of the earlier run ({earlier}) judged again: " + summary
     report = os.path.join(args.out, "report.md")
     with open(report, "w", encoding="utf-8") as file:
-        file.write("# Mutation analysis\n\n" + summary + "\n\n## Survivors\n\n" + "\n".join(lines))
+        file.write("# Mutation analysis\n\n" + summary + "\n\n")
+        file.write("Command: scripts/mutants " + " ".join(sys.argv[1:]) + "\n\n")
+        file.write(f"Run: {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())}, on {os.cpu_count()} cores "
+                   f"(load {os.getloadavg()[0]:.0f} at the end), tree {coverage['stamp'][:12]}\n\n")
+        if failing:
+            file.write("Tests that fail on the clean tree and judged nothing: " + ", ".join(failing) + "\n\n")
+        file.write("Kills by test: " + ", ".join(f"{name} {count}" for name, count in
+                                                 sorted(killers.items(), key=lambda item: -item[1])) + "\n\n")
+        file.write("## Survivors\n\n" + "\n".join(lines))
         if stale:
             file.write("\n## Entries of tests/mutants-equivalent.txt that name no mutant\n\n" +
                        "\n".join(stale) + "\n")
     print(f"mutants: {summary}\nmutants: report in {report}")
     for entry in stale:
         print(f"mutants: stale entry of tests/mutants-equivalent.txt: {entry[2:]}")
-    return 1 if tally["survived"] else 0
+    return 1 if tally["survived"] or stale_text else 0
 
 
 if __name__ == "__main__":

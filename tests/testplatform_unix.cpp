@@ -7,6 +7,7 @@
 #include <QLockFile>
 #include <QThread>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/wait.h>
 
@@ -153,4 +154,28 @@ QString Account_Home()
 {
     const passwd *account = ::getpwuid(::getuid());
     return account && account->pw_dir ? QFile::decodeName(account->pw_dir) : QString();
+}
+
+bool Has_Account()
+{
+    return ::getpwuid(::getuid()) != nullptr;
+}
+
+Standard_Input_Closed::Standard_Input_Closed() : Kept(::dup(STDIN_FILENO))
+{
+    if (Kept >= 0)
+        ::close(STDIN_FILENO);
+}
+
+Standard_Input_Closed::~Standard_Input_Closed()
+{
+    if (Kept >= 0) {
+        ::dup2(Kept, STDIN_FILENO);
+        ::close(Kept);
+    }
+}
+
+bool Standard_Input_Closed::Closed() const
+{
+    return Kept >= 0 && ::fcntl(STDIN_FILENO, F_GETFD) < 0;
 }

@@ -97,3 +97,17 @@ QString Account_Home()
 {
     return QString();
 }
+
+bool Has_Account()
+{
+    return true;
+}
+
+Standard_Input_Closed::Standard_Input_Closed() = default;
+
+Standard_Input_Closed::~Standard_Input_Closed() = default;
+
+bool Standard_Input_Closed::Closed() const
+{
+    return false;
+}

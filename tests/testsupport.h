@@ -74,6 +74,25 @@ int Run_Together(int count, const std::function<bool(int)> &job);
 // The home folder of this process's account in the password database
 // (Unix; elsewhere empty).
 QString Account_Home();
+// Whether this process's user has an entry in the password database
+// (Unix; elsewhere true).
+bool Has_Account();
+
+// Standard input closed for as long as the object lives, as when the
+// program is started with it closed, so that the next file opened gets
+// descriptor 0 (Unix; elsewhere Closed() is false).
+class Standard_Input_Closed
+{
+public:
+    Standard_Input_Closed();
+    ~Standard_Input_Closed();
+    Standard_Input_Closed(const Standard_Input_Closed &) = delete;
+    Standard_Input_Closed &operator=(const Standard_Input_Closed &) = delete;
+    bool Closed() const;
+
+private:
+    int Kept = -1;
+};
 
 // Answers every message box that comes up, as a person would (Return on
 // its default button), and keeps what each said. Without it a box shown at

@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -73,6 +74,10 @@ private slots:
     void Paste_As_Typing_data();
     void Paste_As_Typing();
     void Huge_Paste_Never_Reaches_Results();
+    void Cursor_Stays_Where_Typing_Goes_data();
+    void Cursor_Stays_Where_Typing_Goes();
+    void Input_Method_Blank_data();
+    void Input_Method_Blank();
     void Another_Window_Finishes_The_Field_data();
     void Another_Window_Finishes_The_Field();
     void Decimal_Point_Rule_data();
@@ -164,6 +169,11 @@ void Test_Number_Entry::Refused_Keys_Are_Reported_data()
         << "Part_Temp_Edit" << QStringList{"-", "5"} << "-5" << 0;
     QTest::newRow("a third decimal in a temperature")
         << "Axis_Temp_Edit" << QStringList{"1", ".", "2", "5", "7"} << "1.25" << 1;
+    QTest::newRow("a second point right after the first")
+        << "Nominal_Length_Edit" << QStringList{"1", ".", ".", "5"} << "1.5" << 1;
+    // Out of range, with every decimal the field takes: kept while typed.
+    QTest::newRow("150.25 in a temperature")
+        << "Part_Temp_Edit" << QStringList{"1", "5", "0", ".", "2", "5"} << "150.25" << 0;
 }
 
 void Test_Number_Entry::Refused_Keys_Are_Reported()
@@ -497,6 +507,92 @@ void Test_Number_Entry::Huge_Paste_Never_Reaches_Results()
     QCOMPARE(Edit_At(dialog, "Correction_Edit")->text(), QString("0.115"));
     QCOMPARE(Edit_At(dialog, "Expected_Length_Edit")->text(), QString("1000.115"));
     QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(Nominal_Length), 1000.0);
+}
+
+void Test_Number_Entry::Cursor_Stays_Where_Typing_Goes_data()
+{
+    // In the length field: "type:" text, "paste:" text, and keys; what the
+    // field then shows, and the beeps heard.
+    QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("beeps");
+
+    QTest::newRow("Delete at the start, then 3")
+        << QStringList{"type:25", "Home", "Delete", "type:3"} << "35" << 0;
+    QTest::newRow("Backspace at the end, then 7")
+        << QStringList{"type:25", "End", "Backspace", "type:7"} << "27" << 0;
+    QTest::newRow("\" 1\" pasted at the start, then 0")
+        << QStringList{"type:25", "Home", "paste: 1", "type:0"} << "1025" << 0;
+    QTest::newRow("\"1 \" pasted at the end, then 0")
+        << QStringList{"type:25", "End", "paste:1 ", "type:0"} << "2510" << 0;
+    QTest::newRow("\"1 \" pasted in the middle: refused")
+        << QStringList{"type:25", "Home", "Right", "paste:1 ", "type:0"} << "205" << 1;
+    QTest::newRow("a space inside a number, then 3")
+        << QStringList{"type:12", "Home", "Right", "Space", "type:3"} << "132" << 1;
+    QTest::newRow("a space after a number") << QStringList{"type:12", "Space"} << "12" << 1;
+}
+
+void Test_Number_Entry::Cursor_Stays_Where_Typing_Goes()
+{
+    QFETCH(QStringList, actions);
+    QFETCH(QString, shown);
+    QFETCH(int, beeps);
+
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    QLineEdit *length = Edit_At(dialog, "Nominal_Length_Edit");
+    QSignalSpy rejections(length, SIGNAL(inputRejected()));
+    const QMap<QString, Qt::Key> keys{{"Home", Qt::Key_Home},           {"End", Qt::Key_End},
+                                      {"Right", Qt::Key_Right},         {"Delete", Qt::Key_Delete},
+                                      {"Backspace", Qt::Key_Backspace}, {"Space", Qt::Key_Space}};
+    // The first action types over the whole field, the others where the
+    // cursor is.
+    Type_Without_Commit(length, actions.first().mid(5));
+    for (const QString &action : actions.mid(1)) {
+        if (action.startsWith("type:")) {
+            Type_Text(length, action.mid(5));
+        } else if (action.startsWith("paste:")) {
+            QGuiApplication::clipboard()->setText(action.mid(6));
+            QTest::keySequence(length, QKeySequence::Paste);
+        } else {
+            // A key as pressed and released, the space with its text.
+            QTest::keyClick(length, keys.value(action), Qt::NoModifier);
+        }
+    }
+    QCOMPARE(length->text(), shown);
+    // One beep for each refusal, none for what was taken.
+    QCOMPARE(rejections.count(), beeps);
+}
+
+void Test_Number_Entry::Input_Method_Blank_data()
+{
+    // What an input method sends the field: the text it is composing and
+    // the text it commits; a blank committed alone is a space bar's press.
+    QTest::addColumn<QString>("composing");
+    QTest::addColumn<QString>("committed");
+    QTest::addColumn<int>("beeps");
+
+    QTest::newRow("a blank alone") << QString() << " " << 1;
+    QTest::newRow("a blank while composing") << "5"
+                                             << " " << 0;
+    QTest::newRow("a digit") << QString() << "5" << 0;
+}
+
+void Test_Number_Entry::Input_Method_Blank()
+{
+    QFETCH(QString, composing);
+    QFETCH(QString, committed);
+    QFETCH(int, beeps);
+
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    QLineEdit *length = Edit_At(dialog, "Nominal_Length_Edit");
+    QSignalSpy rejections(length, SIGNAL(inputRejected()));
+    Type_Without_Commit(length, "12");
+    QInputMethodEvent event(composing, {});
+    event.setCommitString(committed);
+    QCoreApplication::sendEvent(length, &event);
+    QCOMPARE(rejections.count(), beeps);
 }
 
 void Test_Number_Entry::Another_Window_Finishes_The_Field_data()

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <random>
 
@@ -99,6 +100,9 @@ private slots:
     void Utf16_File();
     void Home_From_Account_data();
     void Home_From_Account();
+    void Home_Without_Account();
+    void Saved_With_Standard_Input_Closed();
+    void Idle_Once_Saved();
     void Read_Only_File_data();
     void Read_Only_File();
     void Pending_Message_Files_data();
@@ -1208,6 +1212,106 @@ void Test_Settings::Home_From_Account()
     const QString folder = QDir::toNativeSeparators(QDir(account).filePath(".Norvale"));
     QVERIFY2(messages.first().contains(folder), qPrintable(messages.first()));
     QCOMPARE(Folder_Entries(Home->Path()), QStringList());
+}
+
+void Test_Settings::Home_Without_Account()
+{
+    // A relative HOME and a user the password database does not know (a
+    // container's numeric user): the settings go nowhere they should not,
+    // and the close says where they could not be kept.
+    if (Has_Account() || !Fresh_Home::Can_Move())
+        QSKIP("needs a user without an account entry (ctest runs it so)");
+    qputenv("HOME", "some/folder");
+    const QString working = QDir::currentPath();
+    QDir::setCurrent(Home->Path());
+    {
+        TNorvale dialog;
+        QVERIFY(Show_Active(dialog));
+        Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "23.5");
+        dialog.close();
+    }
+    QDir::setCurrent(working);
+    const QStringList messages = Messages->Take();
+    QCOMPARE(messages.size(), 1);
+    const QString folder = QDir::toNativeSeparators(QDir::rootPath() + ".Norvale");
+    QVERIFY2(messages.first().contains(folder), qPrintable(messages.first()));
+    QCOMPARE(Folder_Entries(Home->Path()), QStringList());
+}
+
+void Test_Settings::Saved_With_Standard_Input_Closed()
+{
+    // Started with standard input closed, the program's files may get
+    // descriptor 0: the saves, at the close and soon after a commit, work
+    // as ever and leave nothing behind. Closed once the window is up: what
+    // Qt opens for good as it starts (the event loop's own descriptors)
+    // would take 0 otherwise.
+    const QString path = Home->Settings_Path();
+    Write_File(path, "[General]\nPart_Temp=19\n");
+    {
+        TNorvale dialog;
+        QVERIFY(Show_Active(dialog));
+        const Standard_Input_Closed closed;
+        if (!closed.Closed())
+            QSKIP("standard input cannot be closed on this platform");
+        // Finished and saved by the close alone, no earlier save between.
+        Type_Without_Commit(Edit_At(dialog, "Part_Temp_Edit"), "23.5");
+        QCOMPARE(Exit_Code_Of_Close(dialog), 0);
+    }
+    QCOMPARE(Messages->Take(), QStringList());
+    QCOMPARE(Settings_Value(path, "Part_Temp"), QString("23.5"));
+    QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
+    {
+        TNorvale dialog;
+        QVERIFY(Show_Active(dialog));
+        const Standard_Input_Closed closed;
+        Type_Into(Edit_At(dialog, "Nominal_Length_Edit"), "750");
+        QTRY_COMPARE_WITH_TIMEOUT(Settings_Value(path, "Nominal_Length"), QString("750"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(Folder_Entries(Home->Settings_Folder()),
+                                  QStringList{"settings.ini"}, 5000);
+        QCOMPARE(Exit_Code_Of_Close(dialog), 0);
+    }
+    QCOMPARE(Messages->Take(), QStringList());
+    QCOMPARE(Settings_Value(path, "Part_Temp"), QString("23.5"));
+    QCOMPARE(Settings_Value(path, "Nominal_Length"), QString("750"));
+    QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
+}
+
+void Test_Settings::Idle_Once_Saved()
+{
+    // A commit's save is done once: afterwards nothing keeps waking the
+    // program (no timer of the window's stays running).
+    const QString path = Home->Settings_Path();
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    const auto running = [&dialog] {
+        QStringList found;
+        for (const QTimer *timer : dialog.findChildren<QTimer *>()) {
+            if (timer->isActive())
+                found << QString::number(timer->interval());
+        }
+        return found;
+    };
+    QCOMPARE(running(), QStringList());
+    Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "23.5");
+    // Half a second after the commit, so that a few commits in a row are
+    // saved together.
+    QCOMPARE(running(), QStringList{"500"});
+    QTRY_COMPARE_WITH_TIMEOUT(Settings_Value(path, "Part_Temp"), QString("23.5"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(running(), QStringList(), 1000);
+    // Long after the save's delay, still nothing runs.
+    QTest::qWait(1200);
+    QCOMPARE(running(), QStringList());
+
+    // A save that fails is tried again two seconds later, not at once and
+    // over and over.
+    // Held long enough that the save half a second after the commit meets
+    // it, however busy the machine.
+    if (!Hold_Lock(path + ".lock", 8000))
+        QSKIP("no other processes' locks on this platform");
+    Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "24.5");
+    QTRY_COMPARE_WITH_TIMEOUT(running(), QStringList{"2000"}, 5000);
+    Wait_For_Holder();
+    QTRY_COMPARE_WITH_TIMEOUT(Settings_Value(path, "Part_Temp"), QString("24.5"), 15000);
 }
 
 void Test_Settings::Read_Only_File_data()

@@ -381,9 +381,12 @@ void Test_Units::Committed_Text_Is_What_Parser_Reads()
     QLineEdit *edit = Edit_At(dialog, qPrintable(field));
     const int index = Input_Index(field);
     const double before = QVector<double>{20.0, 10.0, 20.0, 11.5, 1000.0}.at(index);
-    // Whether the field accepts the text is seen before Return: a text it
-    // does not accept gives way to the kept value then.
+    const QString kept = edit->text();
+    // Whether Return commits is told by what the field holds as it is
+    // pressed; afterwards a refused entry has given way to the kept text,
+    // which is acceptable again.
     Type_Without_Commit(edit, entry);
+    const QString typed = edit->text();
     const bool committed = edit->hasAcceptableInput();
     QTest::keyClick(edit, Qt::Key_Return);
     const QString shown = edit->text();
@@ -393,8 +396,10 @@ void Test_Units::Committed_Text_Is_What_Parser_Reads()
 
     if (committed) {
         QVERIFY2(readable, qPrintable(shown));
+        QCOMPARE(shown, typed);
         QCOMPARE(saved, read);
     } else {
+        QCOMPARE(shown, kept);
         QCOMPARE(saved, before);
     }
 }

@@ -164,6 +164,29 @@ def case_session_manager_failed_save(ctx):
     again.close_window()
 
 
+@linux_only("X session management (XSMP), which Windows programs do not speak")
+def case_session_manager_failed_save_then_close(ctx):
+    # A checkpoint that cannot save keeps its message for a next start; the
+    # close that then saves makes it untrue, and leaves no message behind.
+    first = ctx.start()
+    first.enter("part_temp", "25")
+    first.close_window()
+    path = os.path.join(ctx.home, ".Norvale", "settings.ini")
+    note = os.path.join(ctx.home, ".Norvale", "not-saved.txt")
+    os.chmod(path, 0o444)
+    manager = Session_Manager(ctx)
+    app = ctx.start(environment={"SESSION_MANAGER": manager.address})
+    app.enter("length", "500")
+    app.taken()
+    manager.checkpoint("checked")
+    check(app.process.poll() is None, f"Norvale ended at a checkpoint, with code {app.process.poll()}")
+    check(os.path.isfile(note), "the checkpoint's failure was not kept for a next start")
+    os.chmod(path, 0o644)
+    app.close_window()
+    check(not os.path.exists(note), "the checkpoint's message stayed after the close saved")
+    check_settings(ctx.home, True, dict(DEFAULT_VALUES, Part_Temp=25.0, Nominal_Length=500.0))
+
+
 @wine_only("Windows' end of a session, as wineboot --end-session brings it about")
 def case_session_end_failed_save(ctx):
     # A settings file made read-only, and the user signs out with Norvale
