@@ -120,12 +120,10 @@ def case_session_manager(ctx):
                                         Part_CTE=13.0))
 
 
-@linux_only("X session management (XSMP), which Windows programs do not speak")
-def case_session_manager_failed_save(ctx):
-    # A settings file made read-only: a checkpoint waits for nothing and the
-    # program goes on, its message kept for a next start only until a save
-    # succeeds; a logout that cannot save ends the program without waiting,
-    # and the next start tells it.
+def failed_checkpoint(ctx):
+    """A run whose settings file was then made read-only, at a checkpoint
+    that could not save: the program, its manager, the file and the note
+    the failure was kept in for a next start."""
     first = ctx.start()
     first.enter("part_temp", "25")
     first.close_window()
@@ -140,6 +138,16 @@ def case_session_manager_failed_save(ctx):
     check(app.process.poll() is None, f"Norvale ended at a checkpoint, with code {app.process.poll()}")
     check(app.titled_windows() == [app.window], "a message box came up at the checkpoint")
     check(os.path.isfile(note), "the checkpoint's failure was not kept for a next start")
+    return app, manager, path, note
+
+
+@linux_only("X session management (XSMP), which Windows programs do not speak")
+def case_session_manager_failed_save(ctx):
+    # A settings file made read-only: a checkpoint waits for nothing and the
+    # program goes on, its message kept for a next start only until a save
+    # succeeds; a logout that cannot save ends the program without waiting,
+    # and the next start tells it.
+    app, manager, path, note = failed_checkpoint(ctx)
     os.chmod(path, 0o644)
     app.activate()
     app.enter("length", "600")
@@ -166,21 +174,9 @@ def case_session_manager_failed_save(ctx):
 
 @linux_only("X session management (XSMP), which Windows programs do not speak")
 def case_session_manager_failed_save_then_close(ctx):
-    # A checkpoint that cannot save keeps its message for a next start; the
-    # close that then saves makes it untrue, and leaves no message behind.
-    first = ctx.start()
-    first.enter("part_temp", "25")
-    first.close_window()
-    path = os.path.join(ctx.home, ".Norvale", "settings.ini")
-    note = os.path.join(ctx.home, ".Norvale", "not-saved.txt")
-    os.chmod(path, 0o444)
-    manager = Session_Manager(ctx)
-    app = ctx.start(environment={"SESSION_MANAGER": manager.address})
-    app.enter("length", "500")
-    app.taken()
-    manager.checkpoint("checked")
-    check(app.process.poll() is None, f"Norvale ended at a checkpoint, with code {app.process.poll()}")
-    check(os.path.isfile(note), "the checkpoint's failure was not kept for a next start")
+    # The close that saves after a failed checkpoint makes the kept message
+    # untrue, and leaves none behind.
+    app, _, path, note = failed_checkpoint(ctx)
     os.chmod(path, 0o644)
     app.close_window()
     check(not os.path.exists(note), "the checkpoint's message stayed after the close saved")
