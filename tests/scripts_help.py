@@ -122,7 +122,10 @@ def main():
             os.mkdir(os.path.join(work, folder))
         env.update(PATH=stubs + os.pathsep + env.get("PATH", "/usr/bin:/bin"), HOME=os.path.join(work, "home"),
                    TMPDIR=os.path.join(work, "tmp"), NORVALE_CACHE=os.path.join(work, "cache"),
-                   NORVALE_TRIPWIRE_MARKS=marks)
+                   NORVALE_TRIPWIRE_MARKS=marks,
+                   # Python's own cache of the modules a script imports is
+                   # not the script's doing.
+                   PYTHONDONTWRITEBYTECODE="1")
         watched = snapshot(work)
 
         def check(rel, argv, expect_code, where_usage):
