@@ -27,7 +27,8 @@ namespace {
 
 void Mark(const char *name)
 {
-    static_cast<void>(::access(name, F_OK));
+    // Only the call itself matters: strace sees its name.
+    [[maybe_unused]] const int found = ::access(name, F_OK);
 }
 
 QVariantMap Values(double axis_temp)
