@@ -120,18 +120,25 @@ QString Written_File(const QString &path, File_Status &status)
     return file;
 }
 
-// Whether this is the first save of this run into the folder. Only a save
+// The folders saved into since a window was opened on them. Only a save
 // cut short leaves anything behind, and that ends its program: the first
-// save of each run is the one that finds what earlier runs left.
+// save after a window opens is the one that finds what earlier runs left.
+std::mutex Saved_Folders_Guard;
+QSet<QString> Saved_Folders;
+
 bool First_Save_In(const QString &folder)
 {
-    static std::mutex guard;
-    static QSet<QString> seen;
-    const std::lock_guard<std::mutex> hold(guard);
-    if (seen.contains(folder))
+    const std::lock_guard<std::mutex> hold(Saved_Folders_Guard);
+    if (Saved_Folders.contains(folder))
         return false;
-    seen.insert(folder);
+    Saved_Folders.insert(folder);
     return true;
+}
+
+void Look_Again_In(const QString &folder)
+{
+    const std::lock_guard<std::mutex> hold(Saved_Folders_Guard);
+    Saved_Folders.remove(folder);
 }
 
 Save_Outcome Failed(const QString &reason)
@@ -157,6 +164,7 @@ Settings_Place Prepare_Settings_Place(const QString &home)
     Settings_Place place;
     place.Folder = QDir(home).absoluteFilePath(QLatin1String(Folder_Name));
     place.Path = place.Folder + QLatin1Char('/') + QLatin1String(File_Name);
+    Look_Again_In(QFileInfo(place.Folder).absoluteFilePath());
 
     QFileInfo folder(place.Folder);
     if (!folder.exists() && QDir().mkpath(place.Folder))
