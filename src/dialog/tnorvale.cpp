@@ -72,6 +72,10 @@ TNorvale::TNorvale(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, fla
 
 TNorvale::~TNorvale()
 {
+    // The dialog's own destructor hides the window, which takes the focus
+    // from a field; what the field then gives back is this object's, gone
+    // by then. Nothing is shown any more: the fields are no longer watched.
+    delete Entries;
     // The settings object has no parent. It only ever reads: the close
     // saves through Save_Settings.
     delete Settings_File;
