@@ -1,8 +1,9 @@
 // Preloaded into a test process (LD_PRELOAD), this makes the system calls
 // of a save fail on request, as a full disk, a quota or a failing disk
 // makes them fail: write (after letting a given number of bytes through),
-// fsync and fdatasync (of files, or of folders alone: "fsync_folder"), and
-// rename. Only files whose path contains a given text are touched;
+// fsync and fdatasync (of files, or of folders alone: "fsync_folder"),
+// rename and flock ("flock_replace" removes the file before its lock
+// instead, once). Only files whose path contains a given text are touched;
 // everything else passes straight to the C library. It also records, on
 // request, the writes, syncs and renames of such files in their order, and
 // counts the attempts at a lock, and slows every file-system call on such
@@ -323,6 +324,16 @@ __attribute__((visibility("default"))) int flock(int fd, int operation)
     static const auto real = Real<int (*)(int, int)>("flock");
     if ((operation & LOCK_EX) != 0)
         ++Flock_Calls;
+    if (Fails(Armed("flock") && File_Matches(fd)))
+        return -1;
+    // The file removed between its open and its lock, as the holder before
+    // removes it as it lets go; once.
+    if (Armed("flock_replace") && File_Matches(fd)) {
+        char target[4096];
+        File_Path(fd, target);
+        ::unlink(target);
+        Error = 0;
+    }
     Slow_Down(Slow_File(fd));
     return real(fd, operation);
 }
