@@ -101,6 +101,7 @@ private slots:
     void Lock_Waited_In_Few_Attempts();
     void Lock_Attempts_data();
     void Lock_Attempts();
+    void Lock_Files_Replaced_In_Turn();
 
 private:
     // Opens the dialog on the old file, enters a value, arms the failure,
@@ -570,6 +571,31 @@ void Test_Save_Failures::Lock_Attempts()
         QVERIFY2(messages.first().contains(": " + reason + "."), qPrintable(messages.first()));
         QCOMPARE(Contents(path), Old_File(0));
     }
+}
+
+void Test_Save_Failures::Lock_Files_Replaced_In_Turn()
+{
+    // Windows saving in turn, each making the lock file anew and removing
+    // it as it lets go, for longer than the longest wait for one holder:
+    // the queue moves on, so the save waits for it and then saves.
+    const Fail_Function fail = Fail_Shim();
+    QVERIFY2(fail, "run with LD_PRELOAD naming the fail shim (ctest does)");
+    const QString path = Home->Settings_Path();
+    Write_File(path, Old_File(0));
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    Type_Without_Commit(Edit_At(dialog, "Part_Temp_Edit"), "25.5");
+    const QByteArray lock = QFile::encodeName(path + ".lock");
+    // At the longest pause between attempts, 40 of them take over 3 s.
+    fail("flock_replace", ENOLCK, lock.constData(), 40);
+    QElapsedTimer closing;
+    closing.start();
+    dialog.close();
+    const qint64 close_ms = closing.elapsed();
+    fail("", 0, "", 0);
+    QVERIFY2(close_ms >= 2000, qPrintable(QString("%1 ms").arg(close_ms)));
+    QCOMPARE(Messages->Take(), QStringList());
+    QCOMPARE(Settings_Value(path, "Part_Temp"), QString("25.5"));
 }
 
 NORVALE_TEST_MAIN(Test_Save_Failures)

@@ -3,7 +3,7 @@
 // makes them fail: write (after letting a given number of bytes through),
 // fsync and fdatasync (of files, or of folders alone: "fsync_folder"),
 // rename and flock ("flock_replace" removes the file before its lock
-// instead, once). Only files whose path contains a given text are touched;
+// instead, a given number of times). Only files whose path contains a given text are touched;
 // everything else passes straight to the C library. It also records, on
 // request, the writes, syncs and renames of such files in their order, and
 // counts the attempts at a lock, and slows every file-system call on such
@@ -327,12 +327,14 @@ __attribute__((visibility("default"))) int flock(int fd, int operation)
     if (Fails(Armed("flock") && File_Matches(fd)))
         return -1;
     // The file removed between its open and its lock, as the holder before
-    // removes it as it lets go; once.
+    // removes it as it lets go; once, or as many times as the count given
+    // for the bytes to let through.
     if (Armed("flock_replace") && File_Matches(fd)) {
         char target[4096];
         File_Path(fd, target);
         ::unlink(target);
-        Error = 0;
+        if (--Pass_Bytes <= 0)
+            Error = 0;
     }
     Slow_Down(Slow_File(fd));
     return real(fd, operation);
