@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSettings>
@@ -102,6 +103,7 @@ private slots:
     void Lock_Attempts_data();
     void Lock_Attempts();
     void Lock_Files_Replaced_In_Turn();
+    void Group_Kept_Without_Owner_Change();
 
 private:
     // Opens the dialog on the old file, enters a value, arms the failure,
@@ -596,6 +598,32 @@ void Test_Save_Failures::Lock_Files_Replaced_In_Turn()
     QVERIFY2(close_ms >= 2000, qPrintable(QString("%1 ms").arg(close_ms)));
     QCOMPARE(Messages->Take(), QStringList());
     QCOMPARE(Settings_Value(path, "Part_Temp"), QString("25.5"));
+}
+
+void Test_Save_Failures::Group_Kept_Without_Owner_Change()
+{
+    // A file of another group, saved by one who may not give files away:
+    // the new file still has the old one's group, and the saver's owner.
+    if (!Running_As_Administrator())
+        QSKIP("only root gives a file another group here");
+    const Fail_Function fail = Fail_Shim();
+    QVERIFY2(fail, "run with LD_PRELOAD naming the fail shim (ctest does)");
+    const QString path = Home->Settings_Path();
+    Write_File(path, Old_File(0));
+    QVERIFY(Set_Owner(path, 0, 65534));
+    {
+        TNorvale dialog;
+        QVERIFY(Show_Active(dialog));
+        Type_Without_Commit(Edit_At(dialog, "Part_Temp_Edit"), "25.5");
+        const QByteArray folder = QFile::encodeName(Home->Settings_Folder() + "/");
+        fail("fchown", EPERM, folder.constData(), 0);
+        dialog.close();
+        fail("", 0, "", 0);
+    }
+    QCOMPARE(Messages->Take(), QStringList());
+    QCOMPARE(Settings_Value(path, "Part_Temp"), QString("25.5"));
+    QCOMPARE(QFileInfo(path).ownerId(), 0u);
+    QCOMPARE(QFileInfo(path).groupId(), 65534u);
 }
 
 NORVALE_TEST_MAIN(Test_Save_Failures)
