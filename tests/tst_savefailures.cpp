@@ -8,8 +8,10 @@
 #include "pendingmessage.h"
 #include "tnorvale.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QSettings>
@@ -71,6 +73,14 @@ QByteArray Contents(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
+// The descriptors this process has open now.
+int Open_Descriptors()
+{
+    return QDir("/proc/self/fd")
+        .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+        .size();
+}
+
 } // namespace
 
 class Test_Save_Failures : public Fresh_Home_Test
@@ -90,6 +100,10 @@ private slots:
     void Note_Whole_Or_Absent();
     void Slow_Disk();
     void Lock_Waited_In_Few_Attempts();
+    void Lock_Attempts_data();
+    void Lock_Attempts();
+    void Lock_Files_Replaced_In_Turn();
+    void Group_Kept_Without_Owner_Change();
 
 private:
     // Opens the dialog on the old file, enters a value, arms the failure,
@@ -504,6 +518,112 @@ void Test_Save_Failures::Lock_Waited_In_Few_Attempts()
     QVERIFY2(waited >= 500, qPrintable(QString("%1 ms").arg(waited)));
     QVERIFY2(attempts >= 2 && attempts <= 20,
              qPrintable(QString("%1 attempts in %2 ms").arg(attempts).arg(waited)));
+}
+
+void Test_Save_Failures::Lock_Attempts_data()
+{
+    QTest::addColumn<QByteArray>("operation");
+    QTest::addColumn<bool>("fifo");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("taken") << QByteArray() << false << QString();
+    // Taken on the file made anew, not on the one removed.
+    QTest::newRow("lock file removed before its lock")
+        << QByteArray("flock_replace") << false << QString();
+    // A real error, not a busy lock: said at once, not after the longest wait.
+    QTest::newRow("flock fails, ENOLCK") << QByteArray("flock") << false << qt_error_string(ENOLCK);
+    QTest::newRow("lock file a FIFO")
+        << QByteArray() << true << QString("The lock file settings.ini.lock is not a regular file");
+}
+
+void Test_Save_Failures::Lock_Attempts()
+{
+    // However an attempt at the lock ends, the save says why or saves, at
+    // once, and leaves no descriptor open.
+    QFETCH(QByteArray, operation);
+    QFETCH(bool, fifo);
+    QFETCH(QString, reason);
+    const Fail_Function fail = Fail_Shim();
+    QVERIFY2(fail, "run with LD_PRELOAD naming the fail shim (ctest does)");
+    const QString path = Home->Settings_Path();
+    Write_File(path, Old_File(0));
+    if (fifo && !Make_Fifo(path + ".lock"))
+        QSKIP("no FIFOs here");
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    Type_Without_Commit(Edit_At(dialog, "Part_Temp_Edit"), "25.5");
+    const QByteArray lock = QFile::encodeName(path + ".lock");
+    const int before = Open_Descriptors();
+    if (!operation.isEmpty())
+        fail(operation.constData(), ENOLCK, lock.constData(), 0);
+    QElapsedTimer closing;
+    closing.start();
+    dialog.close();
+    const qint64 close_ms = closing.elapsed();
+    fail("", 0, "", 0);
+    QCOMPARE(Open_Descriptors(), before);
+    QVERIFY2(close_ms < 1000, qPrintable(QString("%1 ms").arg(close_ms)));
+    const QStringList messages = Messages->Take();
+    if (reason.isEmpty()) {
+        QCOMPARE(messages, QStringList());
+        QCOMPARE(Settings_Value(path, "Part_Temp"), QString("25.5"));
+        QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
+    } else {
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages.first().contains(": " + reason + "."), qPrintable(messages.first()));
+        QCOMPARE(Contents(path), Old_File(0));
+    }
+}
+
+void Test_Save_Failures::Lock_Files_Replaced_In_Turn()
+{
+    // Windows saving in turn, each making the lock file anew and removing
+    // it as it lets go, for longer than the longest wait for one holder:
+    // the queue moves on, so the save waits for it and then saves.
+    const Fail_Function fail = Fail_Shim();
+    QVERIFY2(fail, "run with LD_PRELOAD naming the fail shim (ctest does)");
+    const QString path = Home->Settings_Path();
+    Write_File(path, Old_File(0));
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    Type_Without_Commit(Edit_At(dialog, "Part_Temp_Edit"), "25.5");
+    const QByteArray lock = QFile::encodeName(path + ".lock");
+    // At the longest pause between attempts, 40 of them take over 3 s.
+    fail("flock_replace", ENOLCK, lock.constData(), 40);
+    QElapsedTimer closing;
+    closing.start();
+    dialog.close();
+    const qint64 close_ms = closing.elapsed();
+    fail("", 0, "", 0);
+    QVERIFY2(close_ms >= 2000, qPrintable(QString("%1 ms").arg(close_ms)));
+    QCOMPARE(Messages->Take(), QStringList());
+    QCOMPARE(Settings_Value(path, "Part_Temp"), QString("25.5"));
+}
+
+void Test_Save_Failures::Group_Kept_Without_Owner_Change()
+{
+    // A file of another group, saved by one who may not give files away:
+    // the new file still has the old one's group, and the saver's owner.
+    if (!Running_As_Administrator())
+        QSKIP("only root gives a file another group here");
+    const Fail_Function fail = Fail_Shim();
+    QVERIFY2(fail, "run with LD_PRELOAD naming the fail shim (ctest does)");
+    const QString path = Home->Settings_Path();
+    Write_File(path, Old_File(0));
+    QVERIFY(Set_Owner(path, 0, 65534));
+    {
+        TNorvale dialog;
+        QVERIFY(Show_Active(dialog));
+        Type_Without_Commit(Edit_At(dialog, "Part_Temp_Edit"), "25.5");
+        const QByteArray folder = QFile::encodeName(Home->Settings_Folder() + "/");
+        fail("fchown", EPERM, folder.constData(), 0);
+        dialog.close();
+        fail("", 0, "", 0);
+    }
+    QCOMPARE(Messages->Take(), QStringList());
+    QCOMPARE(Settings_Value(path, "Part_Temp"), QString("25.5"));
+    QCOMPARE(QFileInfo(path).ownerId(), 0u);
+    QCOMPARE(QFileInfo(path).groupId(), 65534u);
 }
 
 NORVALE_TEST_MAIN(Test_Save_Failures)

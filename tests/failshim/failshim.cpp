@@ -1,14 +1,13 @@
 // Preloaded into a test process (LD_PRELOAD), this makes the system calls
 // of a save fail on request, as a full disk, a quota or a failing disk
 // makes them fail: write (after letting a given number of bytes through),
-// fsync and fdatasync (of files, or of folders alone: "fsync_folder"), and
-// rename. Only files whose path contains a given text are touched;
-// everything else passes straight to the C library. It also records, on
-// request, the writes, syncs and renames of such files in their order, and
-// counts the attempts at a lock, and slows every file-system call on such
-// files (and their folder) by a given
-// time, as a network share does (a slowed sync takes that time instead of
-// the disk's own).
+// fsync and fdatasync (of files, or of folders alone: "fsync_folder"),
+// rename, fchown (of the owner; the group alone passes) and flock ("flock_replace" removes the file
+// before its lock instead, a given number of times). Only files whose path contains a given text
+// are touched; everything else passes straight to the C library. It also records, on request, the
+// writes, syncs and renames of such files in their order, and counts the attempts at a lock, and
+// slows every file-system call on such files (and their folder) by a given time, as a network share
+// does (a slowed sync takes that time instead of the disk's own).
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -323,6 +322,18 @@ __attribute__((visibility("default"))) int flock(int fd, int operation)
     static const auto real = Real<int (*)(int, int)>("flock");
     if ((operation & LOCK_EX) != 0)
         ++Flock_Calls;
+    if (Fails(Armed("flock") && File_Matches(fd)))
+        return -1;
+    // The file removed between its open and its lock, as the holder before
+    // removes it as it lets go; once, or as many times as the count given
+    // for the bytes to let through.
+    if (Armed("flock_replace") && File_Matches(fd)) {
+        char target[4096];
+        File_Path(fd, target);
+        ::unlink(target);
+        if (--Pass_Bytes <= 0)
+            Error = 0;
+    }
     Slow_Down(Slow_File(fd));
     return real(fd, operation);
 }
@@ -348,10 +359,14 @@ __attribute__((visibility("default"))) int lstat(const char *path, struct stat *
     return real(path, status);
 }
 
+// A change of owner is refused as it is to a user who is not root; a
+// change of the group alone still passes.
 __attribute__((visibility("default"))) int fchown(int fd, uid_t user, gid_t group)
 {
     static const auto real = Real<int (*)(int, uid_t, gid_t)>("fchown");
     Slow_Down(Slow_File(fd));
+    if (user != static_cast<uid_t>(-1) && Fails(Armed("fchown") && File_Matches(fd)))
+        return -1;
     return real(fd, user, group);
 }
 
