@@ -2,6 +2,7 @@
 
 #include "coalescedsave.h"
 #include "dialogtexts.h"
+#include "entrykeeper.h"
 #include "numberkeys.h"
 #include "sessionsave.h"
 #include "wholenumberselection.h"
@@ -75,7 +76,8 @@ TNorvale::~TNorvale()
     // The dialog's own destructor hides the window, which takes the focus
     // from a field; what the field then gives back is this object's, gone
     // by then. Nothing is shown any more: the fields are no longer watched.
-    delete Entries;
+    for (const Input_Members &input : Inputs)
+        input.Edit->removeEventFilter(Entries);
     // The settings object has no parent. It only ever reads: the close
     // saves through Save_Settings.
     delete Settings_File;
