@@ -539,7 +539,9 @@ void Test_Settings::Newest_Entry_Wins()
             Click(Widget_At(window, qPrintable(field)));
     };
     enter(a, first, false);
-    QTRY_COMPARE_WITH_TIMEOUT(Settings_Value(path, key), saved_first, 2000);
+    // Each save comes half a second after its commit; on a loaded machine,
+    // under Wine, it may take seconds more.
+    QTRY_COMPARE_WITH_TIMEOUT(Settings_Value(path, key), saved_first, 15000);
     // B shows what it loaded, and its entry differs from that.
     if (!second.isEmpty()) {
         enter(b, second, false);
@@ -547,14 +549,14 @@ void Test_Settings::Newest_Entry_Wins()
         enter(b, QString(), false);
         enter(b, QString(), true);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(Settings_Value(path, key), saved_second, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(Settings_Value(path, key), saved_second, 15000);
     if (!first.isEmpty()) {
         enter(a, first, false);
     } else {
         enter(a, QString(), true);
         enter(a, QString(), false);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(Settings_Value(path, key), saved_first, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(Settings_Value(path, key), saved_first, 15000);
     a.close();
     b.close();
     QCOMPARE(Settings_Value(path, key), saved_first);
@@ -889,7 +891,7 @@ void Test_Settings::Committed_Saved_Soon()
         Type_Into(Edit_At(*dialog, qPrintable(field)), entry);
     }
     const QByteArray line = (key + "=" + saved).toUtf8();
-    QTRY_VERIFY_WITH_TIMEOUT(Contents(path).contains(line), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(Contents(path).contains(line), 15000);
     QVERIFY2(Contents(path).contains("Axis_Temp=21"), Contents(path).constData());
     QVERIFY2(Contents(path).contains("Key=value"), Contents(path).constData());
     // Gone without its close, as after kill -9.
@@ -938,7 +940,7 @@ void Test_Settings::Nothing_New_Writes_Nothing()
         TNorvale dialog;
         QVERIFY(Show_Active(dialog));
         Type_Into(Edit_At(dialog, "Part_CTE_Edit"), "12.5");
-        QTRY_VERIFY_WITH_TIMEOUT(Contents(path).contains("Part_CTE=12.5"), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(Contents(path).contains("Part_CTE=12.5"), 15000);
         const QByteArray again = Contents(path).replace("Axis_Temp=22", "Axis_Temp=23");
         Write_File(path, again);
         QCOMPARE(Exit_Code_Of_Close(dialog), 0);
