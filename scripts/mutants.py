@@ -279,6 +279,18 @@ def run(command, cwd, timeout, env=None):
 NEVER_A_VERDICT = re.compile(r"^mutants_")
 
 
+# The workers' builds go through ccache, in one cache for the run's folder
+# with paths taken relative to it: every worker builds the same clean tree,
+# so the first one compiles it for all, and a mutant's file compiled again
+# once its mutant is gone is found in the cache.
+COMPILER_CACHE = ("-DCMAKE_C_COMPILER_LAUNCHER=ccache", "-DCMAKE_CXX_COMPILER_LAUNCHER=ccache")
+
+
+def use_compiler_cache(out):
+    os.environ.update(CCACHE_DIR=os.path.join(out, "ccache"), CCACHE_BASEDIR=out, CCACHE_NOHASHDIR="1",
+                      CCACHE_MAXSIZE="8G")
+
+
 def configure(tree, build, qt, extra=()):
     cache = os.path.join(build, "CMakeCache.txt")
     if os.path.exists(cache):
@@ -351,6 +363,29 @@ def tree_stamp(tree):
     return digest.hexdigest()
 
 
+def executable_lines(build, tree, jobs):
+    """The lines of src/ that hold code gcov counts, executed or not, from
+    the coverage build's notes alone."""
+    def lines_of(notes):
+        done = subprocess.run(["gcov", "--json-format", "--stdout", notes], cwd=os.path.dirname(notes),
+                              capture_output=True, text=True)
+        found = {}
+        for report in filter(None, done.stdout.splitlines()):
+            for source in json.loads(report).get("files", []):
+                path = os.path.realpath(os.path.join(build, source["file"]))
+                if path.startswith(os.path.join(tree, "src") + "/"):
+                    found.setdefault(os.path.relpath(path, tree), set()).update(
+                        line["line_number"] for line in source["lines"])
+        return found
+
+    lines = {}
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        for found in pool.map(lines_of, glob.glob(os.path.join(build, "**", "*.gcno"), recursive=True)):
+            for path, numbers in found.items():
+                lines.setdefault(path, set()).update(numbers)
+    return {path: sorted(numbers) for path, numbers in lines.items()}
+
+
 def coverage_map(out, jobs):
     """Which lines of src/ each test executes, from one build with gcov's
     counters, each test run on its own with its counters under a folder of
@@ -365,6 +400,10 @@ def coverage_map(out, jobs):
         with open(saved, encoding="utf-8") as file:
             known = json.load(file)
         if known.get("stamp") == stamp:
+            if "executable" not in known:
+                known["executable"] = executable_lines(os.path.join(folder, "build"), tree, jobs)
+                with open(saved, "w", encoding="utf-8") as file:
+                    json.dump(known, file)
             return known
     build = os.path.join(folder, "build")
     runs = os.path.join(folder, "runs")
@@ -417,18 +456,24 @@ def coverage_map(out, jobs):
         measured = list(pool.map(measure, sorted(tests)))
     known = {"stamp": stamp,
              "tests": {name: {"passed": passed, "seconds": seconds, "blind": blind, "lines": lines}
-                       for name, passed, seconds, blind, lines in measured}}
+                       for name, passed, seconds, blind, lines in measured},
+             "executable": executable_lines(build, tree, jobs)}
     with open(saved, "w", encoding="utf-8") as file:
         json.dump(known, file)
     return known
 
 
 def ordered_tests(mutant, coverage, tests):
-    """The tests in the order they judge a mutant: those that execute its
-    lines, then those that execute its file, then the rest, each group the
-    quickest first. A mutant of a build setting has no lines: all judge it."""
+    """The tests in the order they judge a mutant, each group the quickest
+    first. Where the mutant's lines hold code gcov counts, only the tests
+    that execute those lines can see it (and those whose counters were
+    lost): a test that never runs them cannot. A line without such code (a
+    declaration, a table the compiler fills in) is judged by the tests that
+    execute its file, then the rest. A mutant of a build setting has no
+    lines: all judge it."""
     known = coverage["tests"]
     lines = set(range(mutant.line, mutant.end_line + 1))
+    counted = bool(lines & set(coverage.get("executable", {}).get(mutant.path, ())))
     groups = ([], [], [])
     for name in tests:
         measured = known.get(name)
@@ -441,12 +486,18 @@ def ordered_tests(mutant, coverage, tests):
         if not measured["passed"]:
             continue
         if not measured["lines"] and measured.get("blind"):
-            # Its counters could not be kept (it runs as another user):
-            # it may execute anything.
-            groups[1].append(name)
+            # Its counters could not be kept (it runs as another user, or
+            # its program is killed): where it runs a program of the
+            # build, it may execute anything. A check of the scripts or
+            # the files alone runs none.
+            if tests[name]["targets"]:
+                groups[1].append(name)
             continue
         executed = set(measured["lines"].get(mutant.path, ()))
-        groups[0 if executed & lines else 1 if executed else 2].append(name)
+        if executed & lines:
+            groups[0].append(name)
+        elif not counted:
+            groups[1 if executed else 2].append(name)
 
     def quickest(name):
         return known.get(name, {}).get("seconds", 1e9)
@@ -461,18 +512,18 @@ class Worker:
         self.builds = [os.path.join(folder, "build")] + ([os.path.join(folder, "build-qt6")] if qt6 else [])
         self.tests = {}
 
-    def prepare(self):
+    def prepare(self, jobs=None):
         """The worker's tree made the checkout's again and its builds
         brought up to date, not made anew."""
         copy_tree(self.tree)
         for build, qt in zip(self.builds, (5, 6)):
-            configure(self.tree, build, qt)
+            configure(self.tree, build, qt, COMPILER_CACHE)
             # A first build is a whole one: more jobs than a mutant's.
-            subprocess.run(["cmake", "--build", build, "--parallel", str(max(self.jobs, 4))], check=True,
+            subprocess.run(["cmake", "--build", build, "--parallel", str(jobs or max(self.jobs, 4))], check=True,
                            capture_output=True)
             self.tests[build] = suite(build)
 
-    def judge_in(self, build, groups, covering_only):
+    def judge_in(self, build, groups, covering_only, path):
         """The verdict of one build, and the test that killed the mutant."""
         tests = self.tests[build]
         built = set()
@@ -508,11 +559,26 @@ class Worker:
                     failed = re.findall(r"^\s*\d+ - (\S+) \(", output, re.M)
                     return "killed", ", ".join(failed) or f"ctest {status}"
         if not built:
-            # No test runs its code: whether it compiles is still judged.
-            status, _ = run(["cmake", "--build", build, "--parallel", str(self.jobs)], build, 900)
+            # No test runs its code: whether it compiles is still judged,
+            # on its own object where the build names one.
+            objects = self.objects_of(build, path)
+            status, _ = run(["cmake", "--build", build, "--parallel", str(self.jobs)] + (
+                ["--target", *objects] if objects else []), build, 900)
             if status != 0:
                 return "not compiled", None
         return "survived", None
+
+    def objects_of(self, build, path):
+        """The object files the build compiles a source into."""
+        with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as file:
+            commands = json.load(file)
+        source = os.path.join(self.tree, path)
+        objects = []
+        for entry in commands:
+            words = entry["command"].split()
+            if os.path.realpath(entry["file"]) == os.path.realpath(source) and "-o" in words:
+                objects.append(words[words.index("-o") + 1])
+        return objects
 
     def judge(self, mutant, groups, covering_only):
         path = os.path.join(self.tree, mutant.path)
@@ -522,7 +588,7 @@ class Worker:
             with open(path, "w", encoding="utf-8") as file:
                 file.write(mutant.apply(original))
             for build in self.builds:
-                verdict, by = self.judge_in(build, groups, covering_only)
+                verdict, by = self.judge_in(build, groups, covering_only, mutant.path)
                 if verdict != "survived":
                     return verdict, by
             return "survived", None
@@ -631,6 +697,9 @@ def main():
     parser.add_argument("--every-test", action="store_true",
                         help="after the tests that execute the mutant's file, the rest too (which "
                              "cannot see a change in code they never run: hours more)")
+    parser.add_argument("--resume", action="store_true",
+                        help="keep the verdicts of an earlier run cut short on the same tree "
+                             "(build-mutants/results.jsonl) and judge the rest")
     parser.add_argument("--list", action="store_true", help="list the mutants and stop (builds nothing)")
     parser.add_argument("--build", metavar="FOLDER",
                         help="with --list: read the compile flags from this configured build of the "
@@ -715,40 +784,58 @@ def main():
     qt6 = os.path.exists("/usr/lib/x86_64-linux-gnu/cmake/Qt6/Qt6Config.cmake")
     workers = [Worker(os.path.join(args.out, f"worker-{n}"), args.threads, qt6) for n in range(args.jobs)]
     print(f"mutants: preparing {len(workers)} build folders and the coverage of the clean tree", flush=True)
+    use_compiler_cache(args.out)
     with concurrent.futures.ThreadPoolExecutor(len(workers) + 1) as pool:
         coverage = pool.submit(coverage_map, args.out, args.jobs * args.threads)
-        list(pool.map(Worker.prepare, workers))
+        # The first worker fills the compiler's cache for the others.
+        workers[0].prepare(os.cpu_count())
+        list(pool.map(Worker.prepare, workers[1:]))
         coverage = coverage.result()
     failing = sorted(name for name, test in coverage["tests"].items() if not test["passed"])
     for name in failing:
         print(f"mutants: {name} fails on the clean tree: it judges no mutant", flush=True)
     prepared = time.monotonic()
-    tests = sorted(workers[0].tests[workers[0].builds[0]])
+    tests = dict(sorted(workers[0].tests[workers[0].builds[0]].items()))
 
+    # Verdicts are kept as they come, after a line naming the tree they
+    # were reached on, so that a run cut short still tells, and --resume
+    # goes on from it.
     results = {}
-    if os.path.exists(os.path.join(args.out, "results.jsonl")):
-        os.remove(os.path.join(args.out, "results.jsonl"))
+    kept = os.path.join(args.out, "results.jsonl")
+    if args.resume and os.path.exists(kept):
+        with open(kept, encoding="utf-8") as file:
+            earlier_lines = [json.loads(line) for line in file if line.strip()]
+        if earlier_lines and earlier_lines[0].get("stamp") == coverage["stamp"]:
+            for line in earlier_lines[1:]:
+                results[line["mutant"]] = (line["verdict"], line["by"])
+        print(f"mutants: {len(results)} verdicts kept from the earlier run on this tree", flush=True)
+    with open(kept, "w", encoding="utf-8") as file:
+        file.write(json.dumps({"stamp": coverage["stamp"]}) + "\n")
+        for key, (verdict, by) in results.items():
+            file.write(json.dumps({"mutant": key, "verdict": verdict, "by": by}) + "\n")
     free = list(workers)
     lock = threading.Lock()
 
     def judge(mutant):
         with lock:
             worker = free.pop()
+        began_mutant = time.monotonic()
         try:
             verdict = worker.judge(mutant, ordered_tests(mutant, coverage, tests), not args.every_test)
         finally:
             with lock:
                 free.append(worker)
                 results[mutant.key] = verdict
-                # Kept as they come, so that a run cut short still tells.
-                with open(os.path.join(args.out, "results.jsonl"), "a", encoding="utf-8") as file:
-                    file.write(json.dumps({"mutant": mutant.key, "verdict": verdict[0], "by": verdict[1]}) + "\n")
-                print(f"[{len(results)}/{len(mutants)}] {verdict[0]:12s} {mutant.key}"
+                seconds = time.monotonic() - began_mutant
+                with open(kept, "a", encoding="utf-8") as file:
+                    file.write(json.dumps({"mutant": mutant.key, "verdict": verdict[0], "by": verdict[1],
+                                           "seconds": round(seconds, 1)}) + "\n")
+                print(f"[{len(results)}/{len(mutants)}] {verdict[0]:12s} {seconds:5.0f} s {mutant.key}"
                       f"{' by ' + verdict[1] if verdict[1] else ''}", flush=True)
         return verdict
 
     with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
-        list(pool.map(judge, mutants))
+        list(pool.map(judge, [mutant for mutant in mutants if mutant.key not in results]))
 
     listed = equivalents()
     tally = {"killed": 0, "survived": 0, "equivalent": 0, "not compiled": 0}
@@ -763,10 +850,9 @@ def main():
             for name in by.split(", "):
                 killers[name] = killers.get(name, 0) + 1
         if verdict == "survived":
-            uncovered = not any(mutant.path in coverage["tests"].get(name, {}).get("lines", {})
-                                for name in tests)
+            uncovered = not any(ordered_tests(mutant, coverage, tests)[:2])
             lines += [f"### {mutant.key}", "", f"    in: {mutant.context}", ""] + (
-                ["    (no test executes this file)", ""] if uncovered else []) + [
+                ["    (no test executes these lines)", ""] if uncovered else []) + [
                 "```diff", diff(mutant).rstrip(), "```", ""]
     # On a whole run, an entry that names no mutant is stale: its place was
     # rewritten, and whether the new code's mutant is equivalent is judged
