@@ -147,7 +147,11 @@ void Test_Number_Entry::Written_Texts_Keep_The_Point()
     const Locale_For_Test user_locale(QLocale(QLocale::German, QLocale::Germany));
     TNorvale dialog;
     QVERIFY(Show_Active(dialog));
-    QCOMPARE(Input_Texts(dialog), (QStringList{"20.00", "10.0", "20.00", "11.5", "1000.000"}));
+    NORVALE_COMPARE_INPUTS(Input_Texts(dialog), (Named_Texts{{Axis_Temp, "20.00"},
+                                                             {Axis_CTE, "10.0"},
+                                                             {Part_Temp, "20.00"},
+                                                             {Part_CTE, "11.5"},
+                                                             {Nominal_Length, "1000.000"}}));
     Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "25");
     QCOMPARE(Edit_At(dialog, "Correction_Edit")->text(), QString("0.058"));
     QCOMPARE(Edit_At(dialog, "Expected_Length_Edit")->text(), QString("1000.058"));
