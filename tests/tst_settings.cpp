@@ -1294,7 +1294,8 @@ void Test_Settings::Home_From_Account()
     if (QTest::currentTestFailed())
         return;
     const QString folder = QDir::toNativeSeparators(QDir(account).filePath(".Norvale"));
-    QVERIFY2(message.contains(folder), qPrintable(message));
+    // Named whole: any folder of that name ends in "/.Norvale".
+    QVERIFY2(message.contains(" " + folder + " "), qPrintable(message));
     QCOMPARE(Folder_Entries(Home->Path()), QStringList());
 }
 
@@ -1311,7 +1312,8 @@ void Test_Settings::Home_Without_Account()
     if (QTest::currentTestFailed())
         return;
     const QString folder = QDir::toNativeSeparators(QDir::rootPath() + ".Norvale");
-    QVERIFY2(message.contains(folder), qPrintable(message));
+    // Named whole: any folder of that name ends in "/.Norvale".
+    QVERIFY2(message.contains(" " + folder + " "), qPrintable(message));
     QCOMPARE(Folder_Entries(Home->Path()), QStringList());
 }
 
