@@ -137,7 +137,8 @@ void Test_Settings::First_Start()
 
     QSettings saved(Home->Settings_Path(), QSettings::IniFormat);
     QCOMPARE(saved.childGroups(), QStringList());
-    QCOMPARE(saved.allKeys().size(), 6);
+    // The unit choice and one key for each input, nothing else.
+    QCOMPARE(saved.allKeys().size(), 1 + Input_Count);
     QCOMPARE(saved.value("Units_Metric").toString(), QString("true"));
     QCOMPARE(saved.value("Axis_Temp").toString(), QString("20"));
     QCOMPARE(saved.value("Axis_CTE").toString(), QString("10"));
@@ -552,7 +553,8 @@ void Test_Settings::Two_Windows()
     QCOMPARE(saved.value("Units_Metric").toString(), QString("false"));
     QCOMPARE(saved.value("Axis_Temp").toDouble(), 21.0);
     QCOMPARE(saved.value("Geometry").toString(), QString("1,2,3"));
-    QCOMPARE(saved.allKeys().size(), 7);
+    // Besides the unit choice and the inputs, only the other program's key.
+    QCOMPARE(saved.allKeys().size(), 2 + Input_Count);
 }
 
 void Test_Settings::Newest_Entry_Wins_data()
@@ -988,8 +990,12 @@ void Test_Settings::Nothing_New_Writes_Nothing()
     // with nothing new since its start, or since its last save, leaves it
     // as that program wrote it.
     const QString path = Home->Settings_Path();
-    Write_File(path, "[General]\nUnits_Metric=true\nAxis_Temp=21\nAxis_CTE=10\nPart_Temp=20\n"
-                     "Part_CTE=11.5\nNominal_Length=1000\n");
+    // A file that holds every key, so that the start has nothing to add.
+    QVariantMap complete = As_Settings({{Axis_Temp, 21.0}});
+    for (const Input_Field &field : Input_Table())
+        complete.insert(QString::fromLatin1(field.Key), complete.value(field.Key, field.Default));
+    complete.insert("Units_Metric", true);
+    Write_Settings(path, complete);
     const QByteArray other("[General]\nUnits_Metric=true\nAxis_Temp=22\n\n[Other]\nKey=1\n");
     {
         TNorvale dialog;
