@@ -192,7 +192,7 @@ std::vector<const char *> Input_Items(const char *kind);
 // What the input fields show at a first start, as the input table gives
 // it: for tests whose behaviour is another.
 QStringList First_Start_Texts(bool metric);
-// Where the named field stands among the five inputs, -1 if it is none.
+// Where the named field stands among the inputs, -1 if it is none.
 int Input_Index(const QString &field);
 QStringList Input_Texts(const TNorvale &dialog);
 
@@ -215,6 +215,7 @@ QVariantMap As_Settings(const Named_Values &values);
         const QString differences = Differences(actual, expected);                                 \
         QVERIFY2(differences.isEmpty(), qPrintable(differences));                                  \
     } while (false)
+
 bool Metric_Checked(const TNorvale &dialog);
 bool Imperial_Checked(const TNorvale &dialog);
 
@@ -245,7 +246,7 @@ QStringList Folder_Entries(const QString &folder);
 QString Settings_Value(const QString &path, const QString &key);
 // Writes the given keys to the settings file, as a previous run would.
 void Write_Settings(const QString &path, const QVariantMap &values);
-// The five values the dialog holds, as its close saves them.
+// The inputs' values, in the table's order, as the dialog's close saves them.
 QVector<double> Saved_Values(TNorvale &dialog, const QString &settings_path);
 
 Q_DECLARE_METATYPE(Named_Texts)
