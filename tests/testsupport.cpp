@@ -275,6 +275,39 @@ QStringList Input_Texts(const TNorvale &dialog)
     return texts;
 }
 
+QString Differences(const QStringList &texts, const Named_Texts &expected)
+{
+    QStringList differences;
+    for (const auto &[input, text] : expected) {
+        if (texts.value(input) != text)
+            differences << QString("%1 shows \"%2\", expected \"%3\"")
+                               .arg(QLatin1String(Input_Fields.at(input)), texts.value(input),
+                                    text);
+    }
+    return differences.join('\n');
+}
+
+QString Differences(const QVector<double> &values, const Named_Values &expected)
+{
+    QStringList differences;
+    for (const auto &[input, value] : expected) {
+        if (input >= values.size() || values.at(input) != value)
+            differences << QString("%1 holds %2, expected %3")
+                               .arg(QLatin1String(Input_Table().at(input).Key),
+                                    QString::number(values.value(input), 'g', 17),
+                                    QString::number(value, 'g', 17));
+    }
+    return differences.join('\n');
+}
+
+QVariantMap As_Settings(const Named_Values &values)
+{
+    QVariantMap settings;
+    for (const auto &[input, value] : values)
+        settings.insert(QString::fromLatin1(Input_Table().at(input).Key), value);
+    return settings;
+}
+
 bool Metric_Checked(const TNorvale &dialog)
 {
     return qobject_cast<QAbstractButton *>(Widget_At(dialog, "Metric_Button"))->isChecked();

@@ -1,6 +1,8 @@
 #ifndef NORVALE_TESTSUPPORT_H
 #define NORVALE_TESTSUPPORT_H
 
+#include "inputfields.h"
+
 #include <QApplication>
 #include <QString>
 #include <QTemporaryDir>
@@ -8,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QLayoutItem;
@@ -189,9 +192,30 @@ std::vector<const char *> Input_Items(const char *kind);
 // What the input fields show at a first start, as the input table gives
 // it: for tests whose behaviour is another.
 QStringList First_Start_Texts(bool metric);
-// Where the named field stands among the five inputs, -1 if it is none.
+// Where the named field stands among the inputs, -1 if it is none.
 int Input_Index(const QString &field);
 QStringList Input_Texts(const TNorvale &dialog);
+
+// Expected texts and stored values, each with the input it belongs to. An
+// input a list does not name is not checked by it: a new input brings its
+// own expectations, and leaves the lists of the others as they are.
+using Named_Texts = std::vector<std::pair<Input_Id, QString>>;
+using Named_Values = std::vector<std::pair<Input_Id, double>>;
+// Each named input whose text or value is not the expected one, on a line
+// of its own; empty where all agree. Values are compared exactly.
+QString Differences(const QStringList &texts, const Named_Texts &expected);
+QString Differences(const QVector<double> &values, const Named_Values &expected);
+// The values as a previous run would have saved them, under their keys.
+QVariantMap As_Settings(const Named_Values &values);
+
+// Fails the test, naming each input that differs, unless every input the
+// expected list names holds what the list says.
+#define NORVALE_COMPARE_INPUTS(actual, expected)                                                   \
+    do {                                                                                           \
+        const QString differences = Differences(actual, expected);                                 \
+        QVERIFY2(differences.isEmpty(), qPrintable(differences));                                  \
+    } while (false)
+
 bool Metric_Checked(const TNorvale &dialog);
 bool Imperial_Checked(const TNorvale &dialog);
 
@@ -222,8 +246,10 @@ QStringList Folder_Entries(const QString &folder);
 QString Settings_Value(const QString &path, const QString &key);
 // Writes the given keys to the settings file, as a previous run would.
 void Write_Settings(const QString &path, const QVariantMap &values);
-// The five values the dialog holds, as its close saves them.
+// The inputs' values, in the table's order, as the dialog's close saves them.
 QVector<double> Saved_Values(TNorvale &dialog, const QString &settings_path);
+
+Q_DECLARE_METATYPE(Named_Texts)
 
 #define NORVALE_TEST_MAIN(TestObject)                                                              \
     int main(int argc, char **argv)                                                                \

@@ -65,8 +65,8 @@ private slots:
     void Decimal_Key_data();
     void Decimal_Key();
     void Written_Texts_Keep_The_Point();
-    void Refused_Keys_Are_Reported_data();
-    void Refused_Keys_Are_Reported();
+    void Keys_Taken_And_Refused_data();
+    void Keys_Taken_And_Refused();
     void Typed_Entries_data();
     void Typed_Entries();
     void Undo_And_Redo_Are_Entries_data();
@@ -74,8 +74,6 @@ private slots:
     void Paste_As_Typing_data();
     void Paste_As_Typing();
     void Huge_Paste_Never_Reaches_Results();
-    void Cursor_Stays_Where_Typing_Goes_data();
-    void Cursor_Stays_Where_Typing_Goes();
     void Input_Method_Blank_data();
     void Input_Method_Blank();
     void Another_Window_Finishes_The_Field_data();
@@ -147,52 +145,92 @@ void Test_Number_Entry::Written_Texts_Keep_The_Point()
     const Locale_For_Test user_locale(QLocale(QLocale::German, QLocale::Germany));
     TNorvale dialog;
     QVERIFY(Show_Active(dialog));
-    QCOMPARE(Input_Texts(dialog), (QStringList{"20.00", "10.0", "20.00", "11.5", "1000.000"}));
+    NORVALE_COMPARE_INPUTS(Input_Texts(dialog), (Named_Texts{{Axis_Temp, "20.00"},
+                                                             {Axis_CTE, "10.0"},
+                                                             {Part_Temp, "20.00"},
+                                                             {Part_CTE, "11.5"},
+                                                             {Nominal_Length, "1000.000"}}));
     Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "25");
     QCOMPARE(Edit_At(dialog, "Correction_Edit")->text(), QString("0.058"));
     QCOMPARE(Edit_At(dialog, "Expected_Length_Edit")->text(), QString("1000.058"));
 }
 
-void Test_Number_Entry::Refused_Keys_Are_Reported_data()
+void Test_Number_Entry::Keys_Taken_And_Refused_data()
 {
+    // In a field: "type:" text typed over all it holds (nothing: emptied),
+    // then keys where the cursor is: a single character as a keyboard
+    // sends it (Press), "type:" and "paste:" text, and named keys. What the
+    // field then shows, and the beeps heard.
     QTest::addColumn<QString>("field");
-    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QStringList>("actions");
     QTest::addColumn<QString>("shown");
-    QTest::addColumn<int>("refused");
+    QTest::addColumn<int>("beeps");
 
-    QTest::newRow("minus in a coefficient") << "Axis_CTE_Edit" << QStringList{"-", "5"} << "5" << 1;
+    const QString length = "Nominal_Length_Edit";
+    QTest::newRow("minus in a coefficient")
+        << "Axis_CTE_Edit" << QStringList{"type:", "-", "5"} << "5" << 1;
     QTest::newRow("exponent in the length")
-        << "Nominal_Length_Edit" << QStringList{"1", "e", "5"} << "15" << 1;
+        << length << QStringList{"type:", "1", "e", "5"} << "15" << 1;
     QTest::newRow("exponent in a temperature")
-        << "Part_Temp_Edit" << QStringList{"1", "e", "5"} << "15" << 1;
+        << "Part_Temp_Edit" << QStringList{"type:", "1", "e", "5"} << "15" << 1;
     QTest::newRow("minus in a temperature is taken")
-        << "Part_Temp_Edit" << QStringList{"-", "5"} << "-5" << 0;
+        << "Part_Temp_Edit" << QStringList{"type:", "-", "5"} << "-5" << 0;
     QTest::newRow("a third decimal in a temperature")
-        << "Axis_Temp_Edit" << QStringList{"1", ".", "2", "5", "7"} << "1.25" << 1;
+        << "Axis_Temp_Edit" << QStringList{"type:", "1", ".", "2", "5", "7"} << "1.25" << 1;
     QTest::newRow("a second point right after the first")
-        << "Nominal_Length_Edit" << QStringList{"1", ".", ".", "5"} << "1.5" << 1;
+        << length << QStringList{"type:", "1", ".", ".", "5"} << "1.5" << 1;
     // Out of range, with every decimal the field takes: kept while typed.
     QTest::newRow("150.25 in a temperature")
-        << "Part_Temp_Edit" << QStringList{"1", "5", "0", ".", "2", "5"} << "150.25" << 0;
+        << "Part_Temp_Edit" << QStringList{"type:", "1", "5", "0", ".", "2", "5"} << "150.25" << 0;
+    // The cursor stays where typing goes.
+    QTest::newRow("Delete at the start, then 3")
+        << length << QStringList{"type:25", "Home", "Delete", "type:3"} << "35" << 0;
+    QTest::newRow("Backspace at the end, then 7")
+        << length << QStringList{"type:25", "End", "Backspace", "type:7"} << "27" << 0;
+    QTest::newRow("\" 1\" pasted at the start, then 0")
+        << length << QStringList{"type:25", "Home", "paste: 1", "type:0"} << "1025" << 0;
+    QTest::newRow("\"1 \" pasted at the end, then 0")
+        << length << QStringList{"type:25", "End", "paste:1 ", "type:0"} << "2510" << 0;
+    QTest::newRow("\"1 \" pasted in the middle: refused")
+        << length << QStringList{"type:25", "Home", "Right", "paste:1 ", "type:0"} << "205" << 1;
+    QTest::newRow("a space inside a number, then 3")
+        << length << QStringList{"type:12", "Home", "Right", "Space", "type:3"} << "132" << 1;
+    QTest::newRow("a space after a number")
+        << length << QStringList{"type:12", "Space"} << "12" << 1;
 }
 
-void Test_Number_Entry::Refused_Keys_Are_Reported()
+void Test_Number_Entry::Keys_Taken_And_Refused()
 {
     QFETCH(QString, field);
-    QFETCH(QStringList, keys);
+    QFETCH(QStringList, actions);
     QFETCH(QString, shown);
-    QFETCH(int, refused);
+    QFETCH(int, beeps);
 
     TNorvale dialog;
     QVERIFY(Show_Active(dialog));
     QLineEdit *edit = Edit_At(dialog, qPrintable(field));
     QSignalSpy rejections(edit, SIGNAL(inputRejected()));
-    Type_Without_Commit(edit, QString());
-    for (const QString &key : keys)
-        Press(edit, key);
+    const QMap<QString, Qt::Key> keys{{"Home", Qt::Key_Home},           {"End", Qt::Key_End},
+                                      {"Right", Qt::Key_Right},         {"Delete", Qt::Key_Delete},
+                                      {"Backspace", Qt::Key_Backspace}, {"Space", Qt::Key_Space}};
+    Type_Without_Commit(edit, actions.first().mid(5));
+    for (const QString &action : actions.mid(1)) {
+        if (action.size() == 1) {
+            Press(edit, action);
+        } else if (action.startsWith("type:")) {
+            Type_Text(edit, action.mid(5));
+        } else if (action.startsWith("paste:")) {
+            QGuiApplication::clipboard()->setText(action.mid(6));
+            QTest::keySequence(edit, QKeySequence::Paste);
+        } else {
+            // A key as pressed and released, the space with its text.
+            QTest::keyClick(edit, keys.value(action), Qt::NoModifier);
+        }
+    }
     QCOMPARE(edit->text(), shown);
-    // Each refusal is one beep; the end-to-end cases count the beeps.
-    QCOMPARE(rejections.count(), refused);
+    // One beep for each refusal, none for what was taken; the end-to-end
+    // cases count the beeps.
+    QCOMPARE(rejections.count(), beeps);
 }
 
 void Test_Number_Entry::Typed_Entries_data()
@@ -507,61 +545,6 @@ void Test_Number_Entry::Huge_Paste_Never_Reaches_Results()
     QCOMPARE(Edit_At(dialog, "Correction_Edit")->text(), QString("0.115"));
     QCOMPARE(Edit_At(dialog, "Expected_Length_Edit")->text(), QString("1000.115"));
     QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(Nominal_Length), 1000.0);
-}
-
-void Test_Number_Entry::Cursor_Stays_Where_Typing_Goes_data()
-{
-    // In the length field: "type:" text, "paste:" text, and keys; what the
-    // field then shows, and the beeps heard.
-    QTest::addColumn<QStringList>("actions");
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<int>("beeps");
-
-    QTest::newRow("Delete at the start, then 3")
-        << QStringList{"type:25", "Home", "Delete", "type:3"} << "35" << 0;
-    QTest::newRow("Backspace at the end, then 7")
-        << QStringList{"type:25", "End", "Backspace", "type:7"} << "27" << 0;
-    QTest::newRow("\" 1\" pasted at the start, then 0")
-        << QStringList{"type:25", "Home", "paste: 1", "type:0"} << "1025" << 0;
-    QTest::newRow("\"1 \" pasted at the end, then 0")
-        << QStringList{"type:25", "End", "paste:1 ", "type:0"} << "2510" << 0;
-    QTest::newRow("\"1 \" pasted in the middle: refused")
-        << QStringList{"type:25", "Home", "Right", "paste:1 ", "type:0"} << "205" << 1;
-    QTest::newRow("a space inside a number, then 3")
-        << QStringList{"type:12", "Home", "Right", "Space", "type:3"} << "132" << 1;
-    QTest::newRow("a space after a number") << QStringList{"type:12", "Space"} << "12" << 1;
-}
-
-void Test_Number_Entry::Cursor_Stays_Where_Typing_Goes()
-{
-    QFETCH(QStringList, actions);
-    QFETCH(QString, shown);
-    QFETCH(int, beeps);
-
-    TNorvale dialog;
-    QVERIFY(Show_Active(dialog));
-    QLineEdit *length = Edit_At(dialog, "Nominal_Length_Edit");
-    QSignalSpy rejections(length, SIGNAL(inputRejected()));
-    const QMap<QString, Qt::Key> keys{{"Home", Qt::Key_Home},           {"End", Qt::Key_End},
-                                      {"Right", Qt::Key_Right},         {"Delete", Qt::Key_Delete},
-                                      {"Backspace", Qt::Key_Backspace}, {"Space", Qt::Key_Space}};
-    // The first action types over the whole field, the others where the
-    // cursor is.
-    Type_Without_Commit(length, actions.first().mid(5));
-    for (const QString &action : actions.mid(1)) {
-        if (action.startsWith("type:")) {
-            Type_Text(length, action.mid(5));
-        } else if (action.startsWith("paste:")) {
-            QGuiApplication::clipboard()->setText(action.mid(6));
-            QTest::keySequence(length, QKeySequence::Paste);
-        } else {
-            // A key as pressed and released, the space with its text.
-            QTest::keyClick(length, keys.value(action), Qt::NoModifier);
-        }
-    }
-    QCOMPARE(length->text(), shown);
-    // One beep for each refusal, none for what was taken.
-    QCOMPARE(rejections.count(), beeps);
 }
 
 void Test_Number_Entry::Input_Method_Blank_data()

@@ -25,11 +25,21 @@
 
 namespace {
 
+// One of the fail shim's functions, found by its name; null where the shim
+// is not preloaded.
+template<typename Function>
+Function Shim(const char *name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
+}
+
+const char *const Shim_Missing = "run with LD_PRELOAD naming the fail shim (ctest does)";
+
 using Fail_Function = void (*)(const char *, int, const char *, long);
 
 Fail_Function Fail_Shim()
 {
-    return reinterpret_cast<Fail_Function>(dlsym(RTLD_DEFAULT, "norvale_fail"));
+    return Shim<Fail_Function>("norvale_fail");
 }
 
 // The shim's record of the writes, syncs and renames of files whose path
@@ -39,9 +49,8 @@ struct Recorder
 {
     using Start_Function = void (*)(const char *);
     using Events_Function = const char *(*)();
-    Start_Function Start = reinterpret_cast<Start_Function>(dlsym(RTLD_DEFAULT, "norvale_record"));
-    Events_Function Events =
-        reinterpret_cast<Events_Function>(dlsym(RTLD_DEFAULT, "norvale_events"));
+    Start_Function Start = Shim<Start_Function>("norvale_record");
+    Events_Function Events = Shim<Events_Function>("norvale_events");
 
     QVector<QStringList> Take()
     {
@@ -65,7 +74,11 @@ QByteArray Old_File(int padding)
     return file;
 }
 
-const QStringList Old_Shown{"21.00", "12.0", "19.00", "13.0", "250.000"};
+const Named_Texts Old_Shown{{Axis_Temp, "21.00"},
+                            {Axis_CTE, "12.0"},
+                            {Part_Temp, "19.00"},
+                            {Part_CTE, "13.0"},
+                            {Nominal_Length, "250.000"}};
 
 QByteArray Contents(const QString &path)
 {
@@ -121,7 +134,7 @@ void Test_Save_Failures::Close_And_Check(const QByteArray &old, const QString &r
     Write_File(path, old);
     {
         TNorvale dialog;
-        QCOMPARE(Input_Texts(dialog), Old_Shown);
+        NORVALE_COMPARE_INPUTS(Input_Texts(dialog), Old_Shown);
         QVERIFY(Show_Active(dialog));
         Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "25.5");
         Type_Into(Edit_At(dialog, "Nominal_Length_Edit"), "300");
@@ -144,7 +157,7 @@ void Test_Save_Failures::Close_And_Check(const QByteArray &old, const QString &r
 
     // The next start finds the old values, and can save again.
     TNorvale next;
-    QCOMPARE(Input_Texts(next), Old_Shown);
+    NORVALE_COMPARE_INPUTS(Input_Texts(next), Old_Shown);
     QVERIFY(Show_Active(next));
     Type_Into(Edit_At(next, "Part_Temp_Edit"), "25.5");
     next.close();
@@ -190,7 +203,7 @@ void Test_Save_Failures::Failing_Calls()
     QFETCH(int, pass);
 
     const Fail_Function fail = Fail_Shim();
-    QVERIFY2(fail, "run with LD_PRELOAD naming the fail shim (ctest does)");
+    QVERIFY2(fail, Shim_Missing);
     const QByteArray folder = QFile::encodeName(Home->Settings_Folder() + "/");
     Close_And_Check(
         Old_File(padding), qt_error_string(error),
@@ -291,7 +304,7 @@ void Test_Save_Failures::Cut_Anywhere()
     // old one, byte for byte, with the failure said, or holds exactly what
     // was entered. Never a value cut short ("Units_Metric=t", "Part_Temp=2").
     const Fail_Function fail = Fail_Shim();
-    QVERIFY2(fail, "run with LD_PRELOAD naming the fail shim (ctest does)");
+    QVERIFY2(fail, Shim_Missing);
     const QByteArray old("[General]\nAxis_CTE=12\nAxis_Temp=21\nNominal_Length=250\n"
                          "Part_CTE=13\nPart_Temp=19\nUnits_Metric=true\n");
     const QString path = Home->Settings_Path();
@@ -338,8 +351,7 @@ void Test_Save_Failures::Syncs()
     // it is renamed over the old file, then the folder, which makes the
     // rename itself last. The old file is neither written nor synced.
     Recorder recorder;
-    QVERIFY2(recorder.Start && recorder.Events,
-             "run with LD_PRELOAD naming the fail shim (ctest does)");
+    QVERIFY2(recorder.Start && recorder.Events, Shim_Missing);
     const QString path = Home->Settings_Path();
     const QString folder = Home->Settings_Folder();
     Write_File(path, Old_File(0));
@@ -389,7 +401,7 @@ void Test_Save_Failures::Folder_Sync_Fails()
     // The new file is in place, but the rename may not survive a power cut:
     // said once, with the reason.
     const Fail_Function fail = Fail_Shim();
-    QVERIFY2(fail, "run with LD_PRELOAD naming the fail shim (ctest does)");
+    QVERIFY2(fail, Shim_Missing);
     const QString path = Home->Settings_Path();
     Write_File(path, Old_File(0));
     {
@@ -424,7 +436,7 @@ void Test_Save_Failures::Note_Whole_Or_Absent()
     QFETCH(QByteArray, operation);
     QFETCH(int, pass);
     const Fail_Function fail = Fail_Shim();
-    QVERIFY2(fail, "run with LD_PRELOAD naming the fail shim (ctest does)");
+    QVERIFY2(fail, Shim_Missing);
     const QString folder = Home->Settings_Folder();
     QVERIFY(QDir().mkpath(folder));
     const QString text = "Your entries could not be saved: No space left on device.";
@@ -446,9 +458,9 @@ void Test_Save_Failures::Slow_Disk()
     // close's own.
     using Slow_Function = void (*)(const char *, long);
     using Slowed_Function = long (*)();
-    const auto slow = reinterpret_cast<Slow_Function>(dlsym(RTLD_DEFAULT, "norvale_slow"));
-    const auto slowed = reinterpret_cast<Slowed_Function>(dlsym(RTLD_DEFAULT, "norvale_slowed"));
-    QVERIFY2(slow && slowed, "run with LD_PRELOAD naming the fail shim (ctest does)");
+    const auto slow = Shim<Slow_Function>("norvale_slow");
+    const auto slowed = Shim<Slowed_Function>("norvale_slowed");
+    QVERIFY2(slow && slowed, Shim_Missing);
     const QString path = Home->Settings_Path();
     Write_File(path, Old_File(0));
     const QByteArray folder = QFile::encodeName(Home->Settings_Folder());
@@ -498,8 +510,8 @@ void Test_Save_Failures::Lock_Waited_In_Few_Attempts()
     // it, trying again at growing pauses: a few attempts, not one every
     // few milliseconds; then it saves.
     using Count_Function = long (*)();
-    const auto flocks = reinterpret_cast<Count_Function>(dlsym(RTLD_DEFAULT, "norvale_flocks"));
-    QVERIFY2(flocks, "run with LD_PRELOAD naming the fail shim (ctest does)");
+    const auto flocks = Shim<Count_Function>("norvale_flocks");
+    QVERIFY2(flocks, Shim_Missing);
     const QString path = Home->Settings_Path();
     Write_File(path, Old_File(0));
     TNorvale dialog;
@@ -544,7 +556,7 @@ void Test_Save_Failures::Lock_Attempts()
     QFETCH(bool, fifo);
     QFETCH(QString, reason);
     const Fail_Function fail = Fail_Shim();
-    QVERIFY2(fail, "run with LD_PRELOAD naming the fail shim (ctest does)");
+    QVERIFY2(fail, Shim_Missing);
     const QString path = Home->Settings_Path();
     Write_File(path, Old_File(0));
     if (fifo && !Make_Fifo(path + ".lock"))
@@ -581,7 +593,7 @@ void Test_Save_Failures::Lock_Files_Replaced_In_Turn()
     // it as it lets go, for longer than the longest wait for one holder:
     // the queue moves on, so the save waits for it and then saves.
     const Fail_Function fail = Fail_Shim();
-    QVERIFY2(fail, "run with LD_PRELOAD naming the fail shim (ctest does)");
+    QVERIFY2(fail, Shim_Missing);
     const QString path = Home->Settings_Path();
     Write_File(path, Old_File(0));
     TNorvale dialog;
@@ -607,7 +619,7 @@ void Test_Save_Failures::Group_Kept_Without_Owner_Change()
     if (!Running_As_Administrator())
         QSKIP("only root gives a file another group here");
     const Fail_Function fail = Fail_Shim();
-    QVERIFY2(fail, "run with LD_PRELOAD naming the fail shim (ctest does)");
+    QVERIFY2(fail, Shim_Missing);
     const QString path = Home->Settings_Path();
     Write_File(path, Old_File(0));
     QVERIFY(Set_Owner(path, 0, 65534));

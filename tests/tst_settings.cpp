@@ -16,7 +16,11 @@
 
 namespace {
 
-const QStringList Defaults{"20.00", "10.0", "20.00", "11.5", "1000.000"};
+const Named_Texts Defaults{{Axis_Temp, "20.00"},
+                           {Axis_CTE, "10.0"},
+                           {Part_Temp, "20.00"},
+                           {Part_CTE, "11.5"},
+                           {Nominal_Length, "1000.000"}};
 
 QByteArray Contents(const QString &path)
 {
@@ -109,6 +113,11 @@ private slots:
     void Pending_Message_Files();
     void Pending_Message_Kept_Until_Answered();
     void Pending_Message_Not_Through_Link();
+
+private:
+    // Started with the home folder as the working folder: an entry and a
+    // close, and the one message the close showed.
+    void Enter_And_Close_In_Home(QString &message);
 };
 
 void Test_Settings::First_Start()
@@ -118,7 +127,7 @@ void Test_Settings::First_Start()
     QVERIFY(QFileInfo(Home->Settings_Folder()).isDir());
     QVERIFY(!QFileInfo::exists(Home->Settings_Path()));
     QVERIFY(Metric_Checked(dialog) && !Imperial_Checked(dialog));
-    QCOMPARE(Input_Texts(dialog), Defaults);
+    NORVALE_COMPARE_INPUTS(Input_Texts(dialog), Defaults);
 
     QVERIFY(Show_Active(dialog));
     dialog.close();
@@ -128,7 +137,8 @@ void Test_Settings::First_Start()
 
     QSettings saved(Home->Settings_Path(), QSettings::IniFormat);
     QCOMPARE(saved.childGroups(), QStringList());
-    QCOMPARE(saved.allKeys().size(), 6);
+    // The unit choice and one key for each input, nothing else.
+    QCOMPARE(saved.allKeys().size(), 1 + Input_Count);
     QCOMPARE(saved.value("Units_Metric").toString(), QString("true"));
     QCOMPARE(saved.value("Axis_Temp").toString(), QString("20"));
     QCOMPARE(saved.value("Axis_CTE").toString(), QString("10"));
@@ -156,70 +166,124 @@ void Test_Settings::Imperial_Run_Saved_In_Metric()
 
     TNorvale next;
     QVERIFY(Imperial_Checked(next) && !Metric_Checked(next));
-    QCOMPARE(Input_Texts(next), (QStringList{"70.00", "5.6", "68.00", "6.4", "40.00000"}));
+    NORVALE_COMPARE_INPUTS(Input_Texts(next), (Named_Texts{{Axis_Temp, "70.00"},
+                                                           {Axis_CTE, "5.6"},
+                                                           {Part_Temp, "68.00"},
+                                                           {Part_CTE, "6.4"},
+                                                           {Nominal_Length, "40.00000"}}));
     QCOMPARE(Input_Texts(next), shown);
 }
 
 void Test_Settings::Loaded_Values_data()
 {
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<Named_Texts>("shown");
 
     QTest::newRow("in range") << QByteArray(
                                      "[General]\nAxis_Temp=-99.99\nAxis_CTE=99.99\n"
                                      "Part_Temp=99.99\nPart_CTE=-99.99\nNominal_Length=99999.999\n")
-                              << QStringList{"-99.99", "100.0", "99.99", "-100.0", "99999.999"};
+                              << Named_Texts{{Axis_Temp, "-99.99"},
+                                             {Axis_CTE, "100.0"},
+                                             {Part_Temp, "99.99"},
+                                             {Part_CTE, "-100.0"},
+                                             {Nominal_Length, "99999.999"}};
     QTest::newRow("above range") << QByteArray(
                                         "[General]\nAxis_Temp=99.991\nAxis_CTE=100\n"
                                         "Part_Temp=150\nPart_CTE=100.08\nNominal_Length=100000\n")
-                                 << QStringList{"20.00", "10.0", "20.00", "10.0", "1000.000"};
+                                 << Named_Texts{{Axis_Temp, "20.00"},
+                                                {Axis_CTE, "10.0"},
+                                                {Part_Temp, "20.00"},
+                                                {Part_CTE, "10.0"},
+                                                {Nominal_Length, "1000.000"}};
     QTest::newRow("below range") << QByteArray("[General]\nAxis_Temp=-100\nAxis_CTE=-99.991\n"
                                                "Part_Temp=-273.15\nPart_CTE=-1e300\n")
-                                 << QStringList{"20.00", "10.0", "20.00", "10.0", "1000.000"};
+                                 << Named_Texts{{Axis_Temp, "20.00"},
+                                                {Axis_CTE, "10.0"},
+                                                {Part_Temp, "20.00"},
+                                                {Part_CTE, "10.0"},
+                                                {Nominal_Length, "1000.000"}};
     QTest::newRow("part CTE absent") << QByteArray("[General]\nAxis_Temp=21\n")
-                                     << QStringList{"21.00", "10.0", "20.00", "11.5", "1000.000"};
-    QTest::newRow("imperial 55.5 survives")
-        << QByteArray("[General]\nPart_CTE=99.9\n")
-        << QStringList{"20.00", "10.0", "20.00", "99.9", "1000.000"};
-    QTest::newRow("negative length stays")
-        << QByteArray("[General]\nNominal_Length=-25.5\n")
-        << QStringList{"20.00", "10.0", "20.00", "11.5", "-25.500"};
+                                     << Named_Texts{{Axis_Temp, "21.00"},
+                                                    {Axis_CTE, "10.0"},
+                                                    {Part_Temp, "20.00"},
+                                                    {Part_CTE, "11.5"},
+                                                    {Nominal_Length, "1000.000"}};
+    QTest::newRow("imperial 55.5 survives") << QByteArray("[General]\nPart_CTE=99.9\n")
+                                            << Named_Texts{{Axis_Temp, "20.00"},
+                                                           {Axis_CTE, "10.0"},
+                                                           {Part_Temp, "20.00"},
+                                                           {Part_CTE, "99.9"},
+                                                           {Nominal_Length, "1000.000"}};
+    QTest::newRow("negative length stays") << QByteArray("[General]\nNominal_Length=-25.5\n")
+                                           << Named_Texts{{Axis_Temp, "20.00"},
+                                                          {Axis_CTE, "10.0"},
+                                                          {Part_Temp, "20.00"},
+                                                          {Part_CTE, "11.5"},
+                                                          {Nominal_Length, "-25.500"}};
     // Unusable, as a number out of range is, never read as 0.
     QTest::newRow("not numbers") << QByteArray(
                                         "[General]\nAxis_Temp=abc\nAxis_CTE=\nPart_Temp=1,5\n"
                                         "Part_CTE=x\nNominal_Length=12mm\n")
-                                 << QStringList{"20.00", "10.0", "20.00", "10.0", "1000.000"};
+                                 << Named_Texts{{Axis_Temp, "20.00"},
+                                                {Axis_CTE, "10.0"},
+                                                {Part_Temp, "20.00"},
+                                                {Part_CTE, "10.0"},
+                                                {Nominal_Length, "1000.000"}};
     QTest::newRow("numbers as other programs write them")
         << QByteArray("[General]\nAxis_Temp=21,5\nAxis_CTE=0x10\nPart_Temp=25\xc2\xb0"
                       "C\nPart_CTE= \nNominal_Length=1 000\n")
-        << QStringList{"20.00", "10.0", "20.00", "10.0", "1000.000"};
+        << Named_Texts{{Axis_Temp, "20.00"},
+                       {Axis_CTE, "10.0"},
+                       {Part_Temp, "20.00"},
+                       {Part_CTE, "10.0"},
+                       {Nominal_Length, "1000.000"}};
     QTest::newRow("blanks and a plus sign around a number")
         << QByteArray("[General]\nAxis_Temp= 21.5 \nNominal_Length=+250\n")
-        << QStringList{"21.50", "10.0", "20.00", "11.5", "250.000"};
+        << Named_Texts{{Axis_Temp, "21.50"},
+                       {Axis_CTE, "10.0"},
+                       {Part_Temp, "20.00"},
+                       {Part_CTE, "11.5"},
+                       {Nominal_Length, "250.000"}};
     QTest::newRow("not finite") << QByteArray(
                                        "[General]\nAxis_Temp=nan\nAxis_CTE=inf\nPart_Temp=nan\n"
                                        "Part_CTE=NaN\nNominal_Length=nan\n")
-                                << QStringList{"20.00", "10.0", "20.00", "10.0", "1000.000"};
+                                << Named_Texts{{Axis_Temp, "20.00"},
+                                               {Axis_CTE, "10.0"},
+                                               {Part_Temp, "20.00"},
+                                               {Part_CTE, "10.0"},
+                                               {Nominal_Length, "1000.000"}};
     QTest::newRow("negative length as far down as the top is up")
         << QByteArray("[General]\nPart_Temp=99.99\nNominal_Length=-99999.999\n")
-        << QStringList{"20.00", "10.0", "99.99", "11.5", "-99999.999"};
+        << Named_Texts{{Axis_Temp, "20.00"},
+                       {Axis_CTE, "10.0"},
+                       {Part_Temp, "99.99"},
+                       {Part_CTE, "11.5"},
+                       {Nominal_Length, "-99999.999"}};
     QTest::newRow("length too far below 0 to compute with")
         << QByteArray("[General]\nPart_Temp=99.99\nNominal_Length=-1e308\n")
-        << QStringList{"20.00", "10.0", "99.99", "11.5", "1000.000"};
+        << Named_Texts{{Axis_Temp, "20.00"},
+                       {Axis_CTE, "10.0"},
+                       {Part_Temp, "99.99"},
+                       {Part_CTE, "11.5"},
+                       {Nominal_Length, "1000.000"}};
     QTest::newRow("infinite length") << QByteArray("[General]\nNominal_Length=-inf\n")
-                                     << QStringList{"20.00", "10.0", "20.00", "11.5", "1000.000"};
+                                     << Named_Texts{{Axis_Temp, "20.00"},
+                                                    {Axis_CTE, "10.0"},
+                                                    {Part_Temp, "20.00"},
+                                                    {Part_CTE, "11.5"},
+                                                    {Nominal_Length, "1000.000"}};
     QTest::newRow("other group ignored") << QByteArray("[Other]\nAxis_Temp=30\n") << Defaults;
 }
 
 void Test_Settings::Loaded_Values()
 {
     QFETCH(QByteArray, file);
-    QFETCH(QStringList, shown);
+    QFETCH(Named_Texts, shown);
 
     Write_File(Home->Settings_Path(), file);
     TNorvale dialog;
     QVERIFY(Metric_Checked(dialog));
-    QCOMPARE(Input_Texts(dialog), shown);
+    NORVALE_COMPARE_INPUTS(Input_Texts(dialog), shown);
     QStringList texts = Input_Texts(dialog);
     texts << Edit_At(dialog, "Correction_Edit")->text()
           << Edit_At(dialog, "Expected_Length_Edit")->text();
@@ -286,7 +350,7 @@ void Test_Settings::Folder_Unusable()
     const QStringList before = Folder_Entries(Home->Path());
     {
         TNorvale dialog;
-        QCOMPARE(Input_Texts(dialog), Defaults);
+        NORVALE_COMPARE_INPUTS(Input_Texts(dialog), Defaults);
         QVERIFY(Show_Active(dialog));
         Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "23.5");
         dialog.close();
@@ -304,7 +368,7 @@ void Test_Settings::Folder_Unusable()
     QCOMPARE(kept.readAll(), others);
 
     TNorvale next;
-    QCOMPARE(Input_Texts(next), Defaults);
+    NORVALE_COMPARE_INPUTS(Input_Texts(next), Defaults);
     next.close();
     QCOMPARE(Messages->Take().size(), 1);
 }
@@ -365,7 +429,7 @@ void Test_Settings::Not_Regular_File()
         // Opening a FIFO for reading would wait for a writer: a start that
         // reads it never shows its window.
         TNorvale dialog;
-        QCOMPARE(Input_Texts(dialog), Defaults);
+        NORVALE_COMPARE_INPUTS(Input_Texts(dialog), Defaults);
         QVERIFY(Show_Active(dialog));
         Type_Into(Edit_At(dialog, "Axis_Temp_Edit"), "25");
         dialog.close();
@@ -489,7 +553,8 @@ void Test_Settings::Two_Windows()
     QCOMPARE(saved.value("Units_Metric").toString(), QString("false"));
     QCOMPARE(saved.value("Axis_Temp").toDouble(), 21.0);
     QCOMPARE(saved.value("Geometry").toString(), QString("1,2,3"));
-    QCOMPARE(saved.allKeys().size(), 7);
+    // Besides the unit choice and the inputs, only the other program's key.
+    QCOMPARE(saved.allKeys().size(), 2 + Input_Count);
 }
 
 void Test_Settings::Newest_Entry_Wins_data()
@@ -836,7 +901,7 @@ void Test_Settings::Refused_By_Permissions()
     QFile::setPermissions(changed, was);
 
     // Started on the defaults; said once, naming the place and the reason.
-    QCOMPARE(texts, Defaults);
+    NORVALE_COMPARE_INPUTS(texts, Defaults);
     const QStringList messages = Messages->Take();
     QCOMPARE(messages.size(), 1);
     const QString place = QDir::toNativeSeparators(Home->Path() + "/" + named);
@@ -925,8 +990,12 @@ void Test_Settings::Nothing_New_Writes_Nothing()
     // with nothing new since its start, or since its last save, leaves it
     // as that program wrote it.
     const QString path = Home->Settings_Path();
-    Write_File(path, "[General]\nUnits_Metric=true\nAxis_Temp=21\nAxis_CTE=10\nPart_Temp=20\n"
-                     "Part_CTE=11.5\nNominal_Length=1000\n");
+    // A file that holds every key, so that the start has nothing to add.
+    QVariantMap complete = As_Settings({{Axis_Temp, 21.0}});
+    for (const Input_Field &field : Input_Table())
+        complete.insert(QString::fromLatin1(field.Key), complete.value(field.Key, field.Default));
+    complete.insert("Units_Metric", true);
+    Write_Settings(path, complete);
     const QByteArray other("[General]\nUnits_Metric=true\nAxis_Temp=22\n\n[Other]\nKey=1\n");
     {
         TNorvale dialog;
@@ -1163,7 +1232,11 @@ void Test_Settings::Utf16_File()
     {
         TNorvale dialog;
         QVERIFY(Imperial_Checked(dialog));
-        QCOMPARE(Input_Texts(dialog), (QStringList{"70.70", "5.6", "68.00", "6.4", "9.84252"}));
+        NORVALE_COMPARE_INPUTS(Input_Texts(dialog), (Named_Texts{{Axis_Temp, "70.70"},
+                                                                 {Axis_CTE, "5.6"},
+                                                                 {Part_Temp, "68.00"},
+                                                                 {Part_CTE, "6.4"},
+                                                                 {Nominal_Length, "9.84252"}}));
         QVERIFY(Show_Active(dialog));
         Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "77");
         dialog.close();
@@ -1171,7 +1244,29 @@ void Test_Settings::Utf16_File()
     QCOMPARE(Contents(Home->Settings_Path()), As_Utf16(expected, little_endian));
     // And the next start reads it as before.
     TNorvale next;
-    QCOMPARE(Input_Texts(next), (QStringList{"70.70", "5.6", "77.00", "6.4", "9.84252"}));
+    NORVALE_COMPARE_INPUTS(Input_Texts(next), (Named_Texts{{Axis_Temp, "70.70"},
+                                                           {Axis_CTE, "5.6"},
+                                                           {Part_Temp, "77.00"},
+                                                           {Part_CTE, "6.4"},
+                                                           {Nominal_Length, "9.84252"}}));
+}
+
+void Test_Settings::Enter_And_Close_In_Home(QString &message)
+{
+    const QString working = QDir::currentPath();
+    QDir::setCurrent(Home->Path());
+    {
+        TNorvale dialog;
+        const bool shown = Show_Active(dialog);
+        if (shown)
+            Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "23.5");
+        dialog.close();
+        QDir::setCurrent(working);
+        QVERIFY(shown);
+    }
+    const QStringList messages = Messages->Take();
+    QCOMPARE(messages.size(), 1);
+    message = messages.first();
 }
 
 void Test_Settings::Home_From_Account_data()
@@ -1200,19 +1295,13 @@ void Test_Settings::Home_From_Account()
         qunsetenv("HOME");
     else
         qputenv("HOME", home);
-    const QString working = QDir::currentPath();
-    QDir::setCurrent(Home->Path());
-    {
-        TNorvale dialog;
-        QVERIFY(Show_Active(dialog));
-        Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "23.5");
-        dialog.close();
-    }
-    QDir::setCurrent(working);
-    const QStringList messages = Messages->Take();
-    QCOMPARE(messages.size(), 1);
+    QString message;
+    Enter_And_Close_In_Home(message);
+    if (QTest::currentTestFailed())
+        return;
     const QString folder = QDir::toNativeSeparators(QDir(account).filePath(".Norvale"));
-    QVERIFY2(messages.first().contains(folder), qPrintable(messages.first()));
+    // Named whole: any folder of that name ends in "/.Norvale".
+    QVERIFY2(message.contains(" " + folder + " "), qPrintable(message));
     QCOMPARE(Folder_Entries(Home->Path()), QStringList());
 }
 
@@ -1224,19 +1313,13 @@ void Test_Settings::Home_Without_Account()
     if (Has_Account() || !Fresh_Home::Can_Move())
         QSKIP("needs a user without an account entry (ctest runs it so)");
     qputenv("HOME", "some/folder");
-    const QString working = QDir::currentPath();
-    QDir::setCurrent(Home->Path());
-    {
-        TNorvale dialog;
-        QVERIFY(Show_Active(dialog));
-        Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "23.5");
-        dialog.close();
-    }
-    QDir::setCurrent(working);
-    const QStringList messages = Messages->Take();
-    QCOMPARE(messages.size(), 1);
+    QString message;
+    Enter_And_Close_In_Home(message);
+    if (QTest::currentTestFailed())
+        return;
     const QString folder = QDir::toNativeSeparators(QDir::rootPath() + ".Norvale");
-    QVERIFY2(messages.first().contains(folder), qPrintable(messages.first()));
+    // Named whole: any folder of that name ends in "/.Norvale".
+    QVERIFY2(message.contains(" " + folder + " "), qPrintable(message));
     QCOMPARE(Folder_Entries(Home->Path()), QStringList());
 }
 

@@ -10,15 +10,23 @@
 
 namespace {
 
-QStringList Unit_Texts(const TNorvale &dialog)
+QStringList Label_Texts(const TNorvale &dialog, const std::vector<const char *> &labels)
 {
-    std::vector<const char *> labels = Input_Items("_Units");
-    labels.push_back("Correction_Units");
-    labels.push_back("Expected_Length_Units");
     QStringList texts;
     for (const char *name : labels)
         texts << qobject_cast<QLabel *>(Widget_At(dialog, name))->text();
     return texts;
+}
+
+// The units beside the inputs, in their order, and beside the two results.
+QStringList Unit_Texts(const TNorvale &dialog)
+{
+    return Label_Texts(dialog, Input_Items("_Units"));
+}
+
+QStringList Result_Unit_Texts(const TNorvale &dialog)
+{
+    return Label_Texts(dialog, {"Correction_Units", "Expected_Length_Units"});
 }
 
 QStringList Result_Texts(const TNorvale &dialog)
@@ -71,47 +79,65 @@ void Test_Units::cleanup()
 void Test_Units::Default_Display_data()
 {
     QTest::addColumn<bool>("metric");
-    QTest::addColumn<QStringList>("inputs");
-    QTest::addColumn<QStringList>("units");
+    QTest::addColumn<Named_Texts>("inputs");
+    QTest::addColumn<Named_Texts>("units");
+    QTest::addColumn<QStringList>("result_units");
     QTest::addColumn<QStringList>("results");
 
-    QTest::newRow("metric") << true << QStringList{"20.00", "10.0", "20.00", "11.5", "1000.000"}
-                            << QStringList{Ring + "C", "um/m/" + Ring + "C",
-                                           Ring + "C", "um/m/" + Ring + "C",
-                                           "mm",       "mm",
-                                           "mm"}
-                            << QStringList{"0.000", "1000.000"};
-    QTest::newRow("imperial") << false << QStringList{"68.00", "5.6", "68.00", "6.4", "39.37008"}
-                              << QStringList{Ring + "F", "uIn/In/" + Ring + "F",
-                                             Ring + "F", "uIn/In/" + Ring + "F",
-                                             "inch",     "inch",
-                                             "inch"}
-                              << QStringList{"0.00000", "39.37008"};
+    QTest::newRow("metric") << true
+                            << Named_Texts{{Axis_Temp, "20.00"},
+                                           {Axis_CTE, "10.0"},
+                                           {Part_Temp, "20.00"},
+                                           {Part_CTE, "11.5"},
+                                           {Nominal_Length, "1000.000"}}
+                            << Named_Texts{{Axis_Temp, Ring + "C"},
+                                           {Axis_CTE, "um/m/" + Ring + "C"},
+                                           {Part_Temp, Ring + "C"},
+                                           {Part_CTE, "um/m/" + Ring + "C"},
+                                           {Nominal_Length, "mm"}}
+                            << QStringList{"mm", "mm"} << QStringList{"0.000", "1000.000"};
+    QTest::newRow("imperial") << false
+                              << Named_Texts{{Axis_Temp, "68.00"},
+                                             {Axis_CTE, "5.6"},
+                                             {Part_Temp, "68.00"},
+                                             {Part_CTE, "6.4"},
+                                             {Nominal_Length, "39.37008"}}
+                              << Named_Texts{{Axis_Temp, Ring + "F"},
+                                             {Axis_CTE, "uIn/In/" + Ring + "F"},
+                                             {Part_Temp, Ring + "F"},
+                                             {Part_CTE, "uIn/In/" + Ring + "F"},
+                                             {Nominal_Length, "inch"}}
+                              << QStringList{"inch", "inch"} << QStringList{"0.00000", "39.37008"};
 }
 
 void Test_Units::Default_Display()
 {
     QFETCH(bool, metric);
-    QFETCH(QStringList, inputs);
-    QFETCH(QStringList, units);
+    QFETCH(Named_Texts, inputs);
+    QFETCH(Named_Texts, units);
+    QFETCH(QStringList, result_units);
     QFETCH(QStringList, results);
 
     // Once as the first display of a start in that system, once after a
     // click on its button.
     Write_Settings(Home->Settings_Path(), {{"Units_Metric", metric}});
     TNorvale started(nullptr);
-    QCOMPARE(Input_Texts(started), inputs);
-    QCOMPARE(Unit_Texts(started), units);
+    NORVALE_COMPARE_INPUTS(Input_Texts(started), inputs);
+    NORVALE_COMPARE_INPUTS(Unit_Texts(started), units);
+    QCOMPARE(Result_Unit_Texts(started), result_units);
     QCOMPARE(Result_Texts(started), results);
 
     Write_Settings(Home->Settings_Path(), {{"Units_Metric", !metric}});
     TNorvale switched;
     QVERIFY(Show_Active(switched));
     Click(Widget_At(switched, metric ? "Metric_Button" : "Imperial_Button"));
-    QCOMPARE(Input_Texts(switched), inputs);
-    QCOMPARE(Unit_Texts(switched), units);
+    NORVALE_COMPARE_INPUTS(Input_Texts(switched), inputs);
+    NORVALE_COMPARE_INPUTS(Unit_Texts(switched), units);
+    QCOMPARE(Result_Unit_Texts(switched), result_units);
     QCOMPARE(Result_Texts(switched), results);
-    QVERIFY(!Unit_Texts(switched).join(QString()).contains(QChar(0x00B0)));
+    QVERIFY(!(Unit_Texts(switched) + Result_Unit_Texts(switched))
+                 .join(QString())
+                 .contains(QChar(0x00B0)));
 }
 
 void Test_Units::Round_Trip_Shows_Same_Texts()
@@ -125,10 +151,18 @@ void Test_Units::Round_Trip_Shows_Same_Texts()
     QVERIFY(Show_Active(dialog));
     const QStringList metric_inputs = Input_Texts(dialog);
     const QStringList metric_results = Result_Texts(dialog);
-    QCOMPARE(metric_inputs, (QStringList{"21.11", "10.1", "-17.78", "23.6", "1234.568"}));
+    NORVALE_COMPARE_INPUTS(metric_inputs, (Named_Texts{{Axis_Temp, "21.11"},
+                                                       {Axis_CTE, "10.1"},
+                                                       {Part_Temp, "-17.78"},
+                                                       {Part_CTE, "23.6"},
+                                                       {Nominal_Length, "1234.568"}}));
 
     Click(Widget_At(dialog, "Imperial_Button"));
-    QCOMPARE(Input_Texts(dialog), (QStringList{"70.00", "5.6", "0.00", "13.1", "48.60503"}));
+    NORVALE_COMPARE_INPUTS(Input_Texts(dialog), (Named_Texts{{Axis_Temp, "70.00"},
+                                                             {Axis_CTE, "5.6"},
+                                                             {Part_Temp, "0.00"},
+                                                             {Part_CTE, "13.1"},
+                                                             {Nominal_Length, "48.60503"}}));
     Click(Widget_At(dialog, "Metric_Button"));
     QCOMPARE(Input_Texts(dialog), metric_inputs);
     QCOMPARE(Result_Texts(dialog), metric_results);
@@ -143,7 +177,11 @@ void Test_Units::Results_From_Shown_Texts()
     QVERIFY(Show_Active(dialog));
     QCOMPARE(Result_Texts(dialog), (QStringList{"-0.027", "999.973"}));
     Click(Widget_At(dialog, "Imperial_Button"));
-    QCOMPARE(Input_Texts(dialog), (QStringList{"77.00", "5.6", "71.60", "6.4", "39.37008"}));
+    NORVALE_COMPARE_INPUTS(Input_Texts(dialog), (Named_Texts{{Axis_Temp, "77.00"},
+                                                             {Axis_CTE, "5.6"},
+                                                             {Part_Temp, "71.60"},
+                                                             {Part_CTE, "6.4"},
+                                                             {Nominal_Length, "39.37008"}}));
     QCOMPARE(Result_Texts(dialog), (QStringList{"-0.00108", "39.36900"}));
 }
 
@@ -290,12 +328,12 @@ void Test_Units::Moving_Through_Fields_Keeps_Values()
 {
     // Values that the imperial display rounds: tabbing through them must
     // not store the rounded, converted texts.
-    const QVector<double> stored{190.0 / 9.0, 10.0, -3.3333, 11.5, 1000.0};
-    Write_Settings(Home->Settings_Path(), {{"Axis_Temp", stored[0]},
-                                           {"Axis_CTE", stored[1]},
-                                           {"Part_Temp", stored[2]},
-                                           {"Part_CTE", stored[3]},
-                                           {"Nominal_Length", stored[4]}});
+    const Named_Values stored{{Axis_Temp, 190.0 / 9.0},
+                              {Axis_CTE, 10.0},
+                              {Part_Temp, -3.3333},
+                              {Part_CTE, 11.5},
+                              {Nominal_Length, 1000.0}};
+    Write_Settings(Home->Settings_Path(), As_Settings(stored));
     TNorvale dialog;
     QVERIFY(Show_Active(dialog));
     const QStringList metric_inputs = Input_Texts(dialog);
@@ -310,7 +348,7 @@ void Test_Units::Moving_Through_Fields_Keeps_Values()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
 
     QCOMPARE(Input_Texts(dialog), metric_inputs);
-    QCOMPARE(Saved_Values(dialog, Home->Settings_Path()), stored);
+    NORVALE_COMPARE_INPUTS(Saved_Values(dialog, Home->Settings_Path()), stored);
 }
 
 void Test_Units::Validators_Ignore_User_Locale_data()
@@ -360,14 +398,23 @@ void Test_Units::Committed_Text_Is_What_Parser_Reads_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("entry");
+    // What the close saves where the entry was not committed: the default.
+    QTest::addColumn<double>("before");
 
+    const Named_Values defaults{{Axis_Temp, 20.0},
+                                {Axis_CTE, 10.0},
+                                {Part_Temp, 20.0},
+                                {Part_CTE, 11.5},
+                                {Nominal_Length, 1000.0}};
     const QStringList entries{
         "abc",   "1e3", "1E-2",   "+5",   " 5",    "5 ",
         "--5",   "5.",  ".5",     "nan",  "inf",   "0x10",
         "1.2.3", "-0",  "99.999", "12,5", "1,000", QString::fromUtf8("\u0663")};
-    for (const char *field : Input_Fields) {
+    for (const auto &[input, value] : defaults) {
+        const char *field = Input_Fields.at(input);
         for (const QString &entry : entries)
-            QTest::addRow("%s %s", field, qPrintable(entry)) << QString::fromLatin1(field) << entry;
+            QTest::addRow("%s %s", field, qPrintable(entry))
+                << QString::fromLatin1(field) << entry << value;
     }
 }
 
@@ -375,12 +422,12 @@ void Test_Units::Committed_Text_Is_What_Parser_Reads()
 {
     QFETCH(QString, field);
     QFETCH(QString, entry);
+    QFETCH(double, before);
 
     TNorvale dialog;
     QVERIFY(Show_Active(dialog));
     QLineEdit *edit = Edit_At(dialog, qPrintable(field));
     const int index = Input_Index(field);
-    const double before = QVector<double>{20.0, 10.0, 20.0, 11.5, 1000.0}.at(index);
     const QString kept = edit->text();
     // Whether Return commits is told by what the field holds as it is
     // pressed; afterwards a refused entry has given way to the kept text,
