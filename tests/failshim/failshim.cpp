@@ -140,6 +140,19 @@ Function Real(const char *name)
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+// fsync and fdatasync alike, `real` being the C library's own. Slowed, a
+// sync takes that time and no more: how long the machine's own disk takes
+// would make the slowed time unknown.
+int Shimmed_Sync(int (*real)(int), int fd)
+{
+    const bool slowed = Slow_File(fd);
+    Slow_Down(slowed);
+    Record_File("sync", fd);
+    if (Fails(Sync_Fails(fd)))
+        return -1;
+    return slowed ? 0 : real(fd);
+}
+
 } // namespace
 
 extern "C" {
@@ -217,27 +230,13 @@ __attribute__((visibility("default"))) ssize_t write(int fd, const void *data, s
 __attribute__((visibility("default"))) int fsync(int fd)
 {
     static const auto real = Real<int (*)(int)>("fsync");
-    // Slowed, a sync takes that time and no more: how long the machine's
-    // own disk takes would make the slowed time unknown.
-    const bool slowed = Slow_File(fd);
-    Slow_Down(slowed);
-    Record_File("sync", fd);
-    if (Fails(Sync_Fails(fd)))
-        return -1;
-    return slowed ? 0 : real(fd);
+    return Shimmed_Sync(real, fd);
 }
 
 __attribute__((visibility("default"))) int fdatasync(int fd)
 {
     static const auto real = Real<int (*)(int)>("fdatasync");
-    // Slowed, a sync takes that time and no more: how long the machine's
-    // own disk takes would make the slowed time unknown.
-    const bool slowed = Slow_File(fd);
-    Slow_Down(slowed);
-    Record_File("sync", fd);
-    if (Fails(Sync_Fails(fd)))
-        return -1;
-    return slowed ? 0 : real(fd);
+    return Shimmed_Sync(real, fd);
 }
 
 __attribute__((visibility("default"))) int rename(const char *from, const char *to)
