@@ -140,6 +140,17 @@ Function Real(const char *name)
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+using Open_Function = int (*)(const char *, int, ...);
+
+// open and open64 alike, `real` being the C library's own, `arguments` what
+// follows the flags (the mode, read whether or not a file is made).
+int Shimmed_Open(Open_Function real, const char *path, int flags, va_list arguments)
+{
+    const auto mode = static_cast<mode_t>(va_arg(arguments, int));
+    Slow_Down(Slow_Path(path));
+    return real(path, flags, mode);
+}
+
 // fsync and fdatasync alike, `real` being the C library's own. Slowed, a
 // sync takes that time and no more: how long the machine's own disk takes
 // would make the slowed time unknown.
@@ -275,24 +286,22 @@ __attribute__((visibility("default"))) int renameat2(int from_dir, const char *f
 // The other calls a save makes on its files and folder, only slowed.
 __attribute__((visibility("default"))) int open(const char *path, int flags, ...)
 {
-    static const auto real = Real<int (*)(const char *, int, ...)>("open");
+    static const auto real = Real<Open_Function>("open");
     va_list arguments;
     va_start(arguments, flags);
-    const auto mode = static_cast<mode_t>(va_arg(arguments, int));
+    const int handle = Shimmed_Open(real, path, flags, arguments);
     va_end(arguments);
-    Slow_Down(Slow_Path(path));
-    return real(path, flags, mode);
+    return handle;
 }
 
 __attribute__((visibility("default"))) int open64(const char *path, int flags, ...)
 {
-    static const auto real = Real<int (*)(const char *, int, ...)>("open64");
+    static const auto real = Real<Open_Function>("open64");
     va_list arguments;
     va_start(arguments, flags);
-    const auto mode = static_cast<mode_t>(va_arg(arguments, int));
+    const int handle = Shimmed_Open(real, path, flags, arguments);
     va_end(arguments);
-    Slow_Down(Slow_Path(path));
-    return real(path, flags, mode);
+    return handle;
 }
 
 __attribute__((visibility("default"))) int close(int fd)
