@@ -8,14 +8,8 @@ set -euo pipefail
 usage="usage: tests/apt-sources.sh SOURCE_DIR
 Checks how scripts/apt-sources reads apt's settings, against settings made in a
 temporary folder."
-case "${1:-}" in
-    -h | --help) echo "$usage"; exit 0 ;;
-esac
-if [ $# -ne 1 ] || [ "${1#-}" != "$1" ]; then
-    echo "$usage" >&2
-    exit 2
-fi
-source_dir=$1
+# shellcheck source=source-dir-argument.sh
+. "$(dirname "$0")/source-dir-argument.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/norvale-apt-sources-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0

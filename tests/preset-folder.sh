@@ -8,15 +8,10 @@
 set -euo pipefail
 usage="usage: tests/preset-folder.sh SOURCE_DIR
 Checks scripts/preset-folder against build folders made here."
-case "${1:-}" in
-    -h | --help) echo "$usage"; exit 0 ;;
-esac
-if [ $# -ne 1 ] || [ "${1#-}" != "$1" ]; then
-    echo "$usage" >&2
-    exit 2
-fi
+# shellcheck source=source-dir-argument.sh
+. "$(dirname "$0")/source-dir-argument.sh"
 # shellcheck source=../scripts/preset-folder
-. "$1/scripts/preset-folder"
+. "$source_dir/scripts/preset-folder"
 work=$(mktemp -d "${TMPDIR:-/tmp}/norvale-preset-folder-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #ifdef Q_OS_WIN
@@ -40,6 +41,23 @@ const int Name_Attempts = 100;
 // twice, and takes a few calls, not hundreds.
 const qint64 Read_Back_Piece = qint64(4) * 1024 * 1024;
 
+// All of `data`, written in as many calls of `write_some` as it takes:
+// each writes what it can of the rest and says how much, or 0 or less
+// (with the reason set) when it cannot write any.
+bool Write_In_Pieces(const QByteArray &data,
+                     const std::function<qint64(const char *, qint64, QString &)> &write_some,
+                     QString &reason)
+{
+    qint64 done = 0;
+    while (done < data.size()) {
+        const qint64 written = write_some(data.constData() + done, data.size() - done, reason);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
 } // namespace
 
 QString New_File::Name() const
@@ -50,6 +68,19 @@ QString New_File::Name() const
 QString Link_Target(const QString &link)
 {
     return QFileInfo(link).symLinkTarget();
+}
+
+bool Write_All(QFileDevice &file, const QByteArray &data, QString &reason)
+{
+    return Write_In_Pieces(
+        data,
+        [&file](const char *from, qint64 size, QString &why) {
+            const qint64 written = file.write(from, size);
+            if (written <= 0)
+                why = file.errorString();
+            return written;
+        },
+        reason);
 }
 
 #ifdef Q_OS_WIN
@@ -151,16 +182,7 @@ bool New_File::Take_Permissions(const File_Status &model, QString &reason)
 
 bool New_File::Write(const QByteArray &data, QString &reason)
 {
-    qint64 done = 0;
-    while (done < data.size()) {
-        const qint64 written = Opened->File.write(data.constData() + done, data.size() - done);
-        if (written <= 0) {
-            reason = Opened->File.errorString();
-            return false;
-        }
-        done += written;
-    }
-    return true;
+    return Write_All(Opened->File, data, reason);
 }
 
 bool New_File::Sync(QString &reason)
@@ -367,19 +389,19 @@ bool New_File::Take_Permissions(const File_Status &model, QString &reason)
 
 bool New_File::Write(const QByteArray &data, QString &reason)
 {
-    qint64 done = 0;
-    while (done < data.size()) {
-        const ssize_t written =
-            ::write(Opened->File, data.constData() + done, static_cast<size_t>(data.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            reason = qt_error_string(written < 0 ? errno : ENOSPC);
-            return false;
-        }
-        done += written;
-    }
-    return true;
+    return Write_In_Pieces(
+        data,
+        [this](const char *from, qint64 size, QString &why) -> qint64 {
+            for (;;) {
+                const ssize_t written = ::write(Opened->File, from, static_cast<size_t>(size));
+                if (written < 0 && errno == EINTR)
+                    continue;
+                if (written <= 0)
+                    why = qt_error_string(written < 0 ? errno : ENOSPC);
+                return written;
+            }
+        },
+        reason);
 }
 
 bool New_File::Sync(QString &reason)

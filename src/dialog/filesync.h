@@ -36,6 +36,11 @@ File_Status Status_Of(const QString &path);
 // Where a link leads, as an absolute path.
 QString Link_Target(const QString &link);
 
+// Writes all of the data to an open file, in as many writes as it takes,
+// a failure seen with the system's reason. Opened unbuffered, a short write
+// (a disk filling up) is followed by one that fails with the reason.
+bool Write_All(QFileDevice &file, const QByteArray &data, QString &reason);
+
 // The whole file, read to its end; `exists` is false (and the call true)
 // when nothing is at the path. `size_hint` is what its size was seen to be.
 bool Read_Whole_File(const QString &path, qint64 size_hint, QByteArray &contents, bool &exists,

@@ -41,23 +41,6 @@ QString Why_Not_Made(const QString &folder)
     return QStringLiteral("Permission denied");
 }
 
-// Writes all of the data, every failure seen with the system's reason. The
-// file is unbuffered, so that a short write (a disk filling up) is followed
-// by one that fails with the reason.
-bool Write_All(QFileDevice &file, const QByteArray &data, QString &reason)
-{
-    qint64 done = 0;
-    while (done < data.size()) {
-        const qint64 written = file.write(data.constData() + done, data.size() - done);
-        if (written <= 0) {
-            reason = file.errorString();
-            return false;
-        }
-        done += written;
-    }
-    return true;
-}
-
 // What a save that was cut short (a crash, kill -9, a power cut) left beside
 // the file, marked as this program's own: the new file under either of its
 // names and QSettings' own temporary and lock files of it (earlier versions

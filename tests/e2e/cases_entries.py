@@ -9,14 +9,29 @@ from fields import (DEFAULT_RESULTS_IMPERIAL, DEFAULT_RESULTS_METRIC, DEFAULT_VA
                     WINDOW_SIZE)
 
 
+# A worked example in each unit system: a text for each input, in the tab
+# order, and the correction and expected length they give.
+METRIC_EXAMPLE = ["22.00", "10.0", "18.50", "23.0", "1200.000"]
+# 1200 x (-1.5 x 23 - 2 x 10) / 10^6 = -0.0654 mm.
+METRIC_EXAMPLE_RESULTS = ["-0.065", "1199.935"]
+IMPERIAL_EXAMPLE = ["70.00", "5.6", "74.50", "6.4", "40.00000"]
+# 40 x (6.5 x 6.4 - 2 x 5.6) / 10^6 = 0.001216 inch (in F and uIn/In/F).
+IMPERIAL_EXAMPLE_RESULTS = ["0.00122", "40.00122"]
+
+
+def enter_example(app, texts, results):
+    """Enters the texts, one an input in the tab order, and checks the results
+    they give."""
+    for field, text in zip(INPUTS, texts):
+        app.enter(field, text)
+    expect(app.read("correction", "expected"), results, "results")
+
+
 def case_metric_example(ctx):
     app = ctx.start()
     expect(app.geometry(), WINDOW_SIZE, "window size")
     expect(app.read(*INPUTS), DEFAULTS_METRIC, "first start")
-    for field, text in zip(INPUTS, ["22.00", "10.0", "18.50", "23.0", "1200.000"]):
-        app.enter(field, text)
-    # 1200 x (-1.5 x 23 - 2 x 10) / 10^6 = -0.0654 mm.
-    expect(app.read("correction", "expected"), ["-0.065", "1199.935"], "results")
+    enter_example(app, METRIC_EXAMPLE, METRIC_EXAMPLE_RESULTS)
     app.screenshot(ctx.shot())
     app.close_window()
     values = {"Axis_Temp": 22.0, "Axis_CTE": 10.0, "Part_Temp": 18.5, "Part_CTE": 23.0,
@@ -24,8 +39,8 @@ def case_metric_example(ctx):
     check_settings(ctx.home, True, values)
 
     again = ctx.start()
-    expect(again.read(*INPUTS, "correction", "expected"),
-           ["22.00", "10.0", "18.50", "23.0", "1200.000", "-0.065", "1199.935"], "next start")
+    expect(again.read(*INPUTS, "correction", "expected"), METRIC_EXAMPLE + METRIC_EXAMPLE_RESULTS,
+           "next start")
     again.press_escape()
     check_settings(ctx.home, True, values)
 
@@ -34,10 +49,7 @@ def case_imperial_example(ctx):
     app = ctx.start()
     app.choose(metric=False)
     expect(app.read(*INPUTS), DEFAULTS_IMPERIAL, "defaults in imperial")
-    for field, text in zip(INPUTS, ["70.00", "5.6", "74.50", "6.4", "40.00000"]):
-        app.enter(field, text)
-    # 40 x (6.5 x 6.4 - 2 x 5.6) / 10^6 = 0.001216 inch (in F and uIn/In/F).
-    expect(app.read("correction", "expected"), ["0.00122", "40.00122"], "results")
+    enter_example(app, IMPERIAL_EXAMPLE, IMPERIAL_EXAMPLE_RESULTS)
     app.screenshot(ctx.shot())
     app.close_window()
     check_settings(ctx.home, False, {"Axis_Temp": (70.0 - 32.0) * 5.0 / 9.0, "Axis_CTE": 5.6 * 9.0 / 5.0,
@@ -46,8 +58,8 @@ def case_imperial_example(ctx):
 
     # A start from the saved imperial session shows it as it was left.
     again = ctx.start()
-    expect(again.read(*INPUTS, "correction", "expected"),
-           ["70.00", "5.6", "74.50", "6.4", "40.00000", "0.00122", "40.00122"], "next start")
+    expect(again.read(*INPUTS, "correction", "expected"), IMPERIAL_EXAMPLE + IMPERIAL_EXAMPLE_RESULTS,
+           "next start")
     again.screenshot(ctx.shot("restarted"))
     again.close_window()
 
@@ -221,9 +233,8 @@ def case_paste_as_typing(ctx):
 @linux_only("the result fields' places are those of the Linux window; Wine's fonts move them")
 def case_double_click_result(ctx):
     app = ctx.start()
-    for field, text in zip(INPUTS, ["22.00", "10.0", "18.50", "23.0", "1200.000"]):
-        app.enter(field, text)
-    for field, number in (("correction", "-0.065"), ("expected", "1199.935")):
+    enter_example(app, METRIC_EXAMPLE, METRIC_EXAMPLE_RESULTS)
+    for field, number in zip(("correction", "expected"), METRIC_EXAMPLE_RESULTS):
         x, y = RESULT_POINTS[field]
         for offset in (-8, 0, 8):
             app.put_on_clipboard("nothing yet")

@@ -140,6 +140,30 @@ Function Real(const char *name)
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+using Open_Function = int (*)(const char *, int, ...);
+
+// open and open64 alike, `real` being the C library's own, `arguments` what
+// follows the flags (the mode, read whether or not a file is made).
+int Shimmed_Open(Open_Function real, const char *path, int flags, va_list arguments)
+{
+    const auto mode = static_cast<mode_t>(va_arg(arguments, int));
+    Slow_Down(Slow_Path(path));
+    return real(path, flags, mode);
+}
+
+// fsync and fdatasync alike, `real` being the C library's own. Slowed, a
+// sync takes that time and no more: how long the machine's own disk takes
+// would make the slowed time unknown.
+int Shimmed_Sync(int (*real)(int), int fd)
+{
+    const bool slowed = Slow_File(fd);
+    Slow_Down(slowed);
+    Record_File("sync", fd);
+    if (Fails(Sync_Fails(fd)))
+        return -1;
+    return slowed ? 0 : real(fd);
+}
+
 } // namespace
 
 extern "C" {
@@ -217,27 +241,13 @@ __attribute__((visibility("default"))) ssize_t write(int fd, const void *data, s
 __attribute__((visibility("default"))) int fsync(int fd)
 {
     static const auto real = Real<int (*)(int)>("fsync");
-    // Slowed, a sync takes that time and no more: how long the machine's
-    // own disk takes would make the slowed time unknown.
-    const bool slowed = Slow_File(fd);
-    Slow_Down(slowed);
-    Record_File("sync", fd);
-    if (Fails(Sync_Fails(fd)))
-        return -1;
-    return slowed ? 0 : real(fd);
+    return Shimmed_Sync(real, fd);
 }
 
 __attribute__((visibility("default"))) int fdatasync(int fd)
 {
     static const auto real = Real<int (*)(int)>("fdatasync");
-    // Slowed, a sync takes that time and no more: how long the machine's
-    // own disk takes would make the slowed time unknown.
-    const bool slowed = Slow_File(fd);
-    Slow_Down(slowed);
-    Record_File("sync", fd);
-    if (Fails(Sync_Fails(fd)))
-        return -1;
-    return slowed ? 0 : real(fd);
+    return Shimmed_Sync(real, fd);
 }
 
 __attribute__((visibility("default"))) int rename(const char *from, const char *to)
@@ -276,24 +286,22 @@ __attribute__((visibility("default"))) int renameat2(int from_dir, const char *f
 // The other calls a save makes on its files and folder, only slowed.
 __attribute__((visibility("default"))) int open(const char *path, int flags, ...)
 {
-    static const auto real = Real<int (*)(const char *, int, ...)>("open");
+    static const auto real = Real<Open_Function>("open");
     va_list arguments;
     va_start(arguments, flags);
-    const auto mode = static_cast<mode_t>(va_arg(arguments, int));
+    const int handle = Shimmed_Open(real, path, flags, arguments);
     va_end(arguments);
-    Slow_Down(Slow_Path(path));
-    return real(path, flags, mode);
+    return handle;
 }
 
 __attribute__((visibility("default"))) int open64(const char *path, int flags, ...)
 {
-    static const auto real = Real<int (*)(const char *, int, ...)>("open64");
+    static const auto real = Real<Open_Function>("open64");
     va_list arguments;
     va_start(arguments, flags);
-    const auto mode = static_cast<mode_t>(va_arg(arguments, int));
+    const int handle = Shimmed_Open(real, path, flags, arguments);
     va_end(arguments);
-    Slow_Down(Slow_Path(path));
-    return real(path, flags, mode);
+    return handle;
 }
 
 __attribute__((visibility("default"))) int close(int fd)
