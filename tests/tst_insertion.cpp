@@ -115,6 +115,8 @@ private slots:
     void Input_Method_Is_Typing();
     void Accessibility_Tool_Ends_Like_Typing_data();
     void Accessibility_Tool_Ends_Like_Typing();
+    void Each_Drop_Ends_Like_Typing();
+    void Accessibility_Tool_After_Typing();
 
 private:
     // What every case checks once the text is in: the field, both results,
@@ -217,8 +219,11 @@ void Test_Insertion::Selection_Paste_Ends_Like_Typing()
     QFETCH(QString, field);
     QFETCH(QString, selection);
 
-    if (!QGuiApplication::clipboard()->supportsSelection())
+    if (!QGuiApplication::clipboard()->supportsSelection()) {
+        if (qEnvironmentVariableIsSet("NORVALE_NEEDS_SELECTION"))
+            QFAIL("run to paste the selection, on a platform without one");
         QSKIP("this platform has no selection to paste with the middle button");
+    }
     TNorvale dialog;
     QVERIFY(Show_Active(dialog));
     const Beeps beeps(dialog);
@@ -349,6 +354,43 @@ void Test_Insertion::Accessibility_Tool_Ends_Like_Typing()
     else
         editing->deleteText(0, length);
     Check_Outcome(dialog, beeps);
+}
+
+// Every drop is an entry of its own, the second on a field as the first.
+void Test_Insertion::Each_Drop_Ends_Like_Typing()
+{
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    QLineEdit *edit = Edit_At(dialog, "Nominal_Length_Edit");
+    QLineEdit *expected = Edit_At(dialog, "Expected_Length_Edit");
+    Drop(edit, "5", Point_At(edit, "start"));
+    QCOMPARE(expected->text(), QString("51000.000"));
+    Type_Into(edit, "1000");
+    QCOMPARE(expected->text(), QString("1000.000"));
+
+    Drop(edit, "5", Point_At(edit, "start"));
+    QCOMPARE(edit->text(), QString("51000"));
+    QCOMPARE(expected->text(), QString("51000.000"));
+    QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(Nominal_Length), 51000.0);
+}
+
+// A tool's text is an entry made whole even in a field the user has typed
+// in before.
+void Test_Insertion::Accessibility_Tool_After_Typing()
+{
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    QLineEdit *edit = Edit_At(dialog, "Part_Temp_Edit");
+    Type_Into(edit, "25");
+    QCOMPARE(Edit_At(dialog, "Correction_Edit")->text(), QString("0.058"));
+
+    QAccessibleInterface *tool = QAccessible::queryAccessibleInterface(edit);
+    QVERIFY(tool);
+    tool->setText(QAccessible::Value, "30");
+    QCOMPARE(edit->text(), QString("30"));
+    QCOMPARE(Edit_At(dialog, "Correction_Edit")->text(), QString("0.115"));
+    QCOMPARE(Edit_At(dialog, "Expected_Length_Edit")->text(), QString("1000.115"));
+    QCOMPARE(Saved_Values(dialog, Home->Settings_Path()).at(Part_Temp), 30.0);
 }
 
 NORVALE_TEST_MAIN(Test_Insertion)

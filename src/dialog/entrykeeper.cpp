@@ -73,9 +73,8 @@ void Entry_Keeper::Finish_Editing(const QWidget *window)
 
 bool Entry_Keeper::eventFilter(QObject *watched, QEvent *event)
 {
-    auto *edit = qobject_cast<QLineEdit *>(watched);
-    if (!edit)
-        return false;
+    // Only the fields are watched (Watch).
+    auto *edit = static_cast<QLineEdit *>(watched);
     if (event->type() == QEvent::FocusOut) {
         // The field's own context menu takes the focus for a moment only.
         if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
