@@ -76,6 +76,8 @@ private slots:
     void Two_Windows();
     void Newest_Entry_Wins_data();
     void Newest_Entry_Wins();
+    void Passing_Through_Is_No_Entry_data();
+    void Passing_Through_Is_No_Entry();
     void Unchanged_Keys_Left_As_Found();
     void Other_Programs_Lines_Kept();
     void Unfinished_Entry_At_Close_data();
@@ -625,6 +627,44 @@ void Test_Settings::Newest_Entry_Wins()
     a.close();
     b.close();
     QCOMPARE(Settings_Value(path, key), saved_first);
+}
+
+void Test_Settings::Passing_Through_Is_No_Entry_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Tab") << int(Qt::Key_Tab);
+}
+
+void Test_Settings::Passing_Through_Is_No_Entry()
+{
+    QFETCH(int, key);
+
+    // Window A enters 25 and B 30 after it; then the user passes through
+    // A's field, which still shows its 25, without changing it: that is no
+    // entry, and B's newer 30 stays.
+    const QString path = Home->Settings_Path();
+    TNorvale a;
+    TNorvale b;
+    QVERIFY(Show_Active(a));
+    Type_Into(Edit_At(a, "Part_Temp_Edit"), "25");
+    QTRY_COMPARE_WITH_TIMEOUT(Settings_Value(path, "Part_Temp"), QString("25"), 15000);
+    b.activateWindow();
+    QVERIFY(Show_Active(b));
+    Type_Into(Edit_At(b, "Part_Temp_Edit"), "30");
+    QTRY_COMPARE_WITH_TIMEOUT(Settings_Value(path, "Part_Temp"), QString("30"), 15000);
+
+    a.activateWindow();
+    QVERIFY(Show_Active(a));
+    QLineEdit *edit = Edit_At(a, "Part_Temp_Edit");
+    Click(edit);
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::keyClick(edit, Qt::Key(key));
+    QCOMPARE(edit->text(), QString("25"));
+    // A closes last: what it writes is what stays.
+    b.close();
+    a.close();
+    QCOMPARE(Settings_Value(path, "Part_Temp"), QString("30"));
 }
 
 void Test_Settings::Unchanged_Keys_Left_As_Found()
