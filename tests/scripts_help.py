@@ -34,7 +34,8 @@ TIME_LIMIT = 60
 
 def commands(source, skipped):
     found = []
-    for folder, pattern in (("scripts", None), (".ci", None), ("tests", ".sh"), ("tests/wine", ".py")):
+    for folder, pattern in (("scripts", None), (".ci", None), ("tests", ".sh"), ("tests/wine", ".py"),
+                            ("tests/e2e", ".py")):
         for root, dirs, files in os.walk(os.path.join(source, folder)):
             dirs[:] = sorted(d for d in dirs if d != "__pycache__")
             for name in sorted(files):

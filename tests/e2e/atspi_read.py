@@ -10,10 +10,7 @@ DBUS_SESSION_BUS_ADDRESS.
 import json
 import sys
 
-import gi
-
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+USAGE = "usage: tests/e2e/atspi_read.py PID | --ready"
 
 
 def objects(accessible, found):
@@ -27,6 +24,16 @@ def objects(accessible, found):
 
 
 def main():
+    if sys.argv[1:] in (["-h"], ["--help"]):
+        print(USAGE + "\n" + __doc__.split("\n\n")[0])
+        return 0
+    if len(sys.argv) != 2 or not (sys.argv[1] == "--ready" or sys.argv[1].isdigit()):
+        print(USAGE, file=sys.stderr)
+        return 2
+    # Read once the arguments are: --help needs no bus.
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi
     desktop = Atspi.get_desktop(0)
     if sys.argv[1] == "--ready":
         return 0 if desktop is not None and desktop.get_child_count() >= 0 else 1

@@ -47,7 +47,7 @@ def collect_cases():
 
 
 def main():
-    parser = argparse.ArgumentParser()
+    parser = argparse.ArgumentParser(prog="tests/e2e/e2e.py", description=__doc__.split("\n\n")[0])
     parser.add_argument("--exe")
     parser.add_argument("--out")
     parser.add_argument("--bellcount", help="the bell counter, for the cases that count beeps")
