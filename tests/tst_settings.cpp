@@ -189,6 +189,14 @@ void Test_Settings::Loaded_Values_data()
                                              {Part_Temp, "99.99"},
                                              {Part_CTE, "-100.0"},
                                              {Nominal_Length, "99999.999"}};
+    QTest::newRow("in range, the other ends")
+        << QByteArray("[General]\nAxis_Temp=99.99\nAxis_CTE=-99.99\n"
+                      "Part_Temp=-99.99\nPart_CTE=99.99\nNominal_Length=-99999.999\n")
+        << Named_Texts{{Axis_Temp, "99.99"},
+                       {Axis_CTE, "-100.0"},
+                       {Part_Temp, "-99.99"},
+                       {Part_CTE, "100.0"},
+                       {Nominal_Length, "-99999.999"}};
     QTest::newRow("above range") << QByteArray(
                                         "[General]\nAxis_Temp=99.991\nAxis_CTE=100\n"
                                         "Part_Temp=150\nPart_CTE=100.08\nNominal_Length=100000\n")
