@@ -115,6 +115,7 @@ private slots:
     void Input_Method_Is_Typing();
     void Accessibility_Tool_Ends_Like_Typing_data();
     void Accessibility_Tool_Ends_Like_Typing();
+    void Input_Method_Blank_Over_A_Selection();
     void Each_Drop_Ends_Like_Typing();
     void Accessibility_Tool_After_Typing();
 
@@ -354,6 +355,24 @@ void Test_Insertion::Accessibility_Tool_Ends_Like_Typing()
     else
         editing->deleteText(0, length);
     Check_Outcome(dialog, beeps);
+}
+
+// A blank composed over selected text is refused as the space bar is: the
+// selection stays, and is not replaced by nothing.
+void Test_Insertion::Input_Method_Blank_Over_A_Selection()
+{
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    const Beeps beeps(dialog);
+    QLineEdit *edit = Edit_At(dialog, "Part_Temp_Edit");
+    Type_Without_Commit(edit, "25");
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(edit->selectedText(), QString("25"));
+    Commit_Text(edit, " ");
+    QCOMPARE(edit->text(), QString("25"));
+    QCOMPARE(beeps.Count(), 1);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(Edit_At(dialog, "Correction_Edit")->text(), QString("0.058"));
 }
 
 // Every drop is an entry of its own, the second on a field as the first.
