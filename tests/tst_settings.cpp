@@ -1236,10 +1236,10 @@ void Test_Settings::Leftovers_Removed()
                            "settings.ini.old.read",
                            "settings.ini.pUmVvN",
                            "settings.ini~"};
+    // The young one is a few seconds old: older than the save's own second.
     for (const QString &name : old_leftovers + kept) {
         Write_File(folder + "/" + name, "[General]\nAxis_Temp=21\n");
-        if (name != "settings.ini.norvale-young1")
-            QVERIFY(Date_Back(folder + "/" + name, 61));
+        QVERIFY(Date_Back(folder + "/" + name, name == "settings.ini.norvale-young1" ? 5 : 61));
     }
     {
         TNorvale dialog;
