@@ -14,11 +14,12 @@ each mutant is one change at one place:
   - a statement removed (an expression statement: a call or an assignment)
 
 Each worker has a copy of the tree and build folders of its own. A mutant
-that does not compile is skipped. The unit tests judge first, and stop at
-the first failure; a mutant they pass is judged by the rest of the suite
-(the end-to-end cases and the packaging checks), then, where Qt 6 is
-installed, by the whole suite of the Qt 6 build, as CI runs both: some code
-only matters under one of them.
+that does not compile is skipped. It is judged by the tests that execute
+its lines (coverage measured once per state of the tree): the functions of
+the plain Qt Test programs, each run on its own as ctest runs its program,
+and the other ctest cases whole, the quickest first, stopping at the first
+failure; then, where Qt 6 is installed, by the Qt 6 build's, as CI runs
+both: some code only matters under one of them.
 
     mutants.py --jobs 4 [--only src/dialog/units.cpp] [--limit N]
 
