@@ -14,11 +14,12 @@ each mutant is one change at one place:
   - a statement removed (an expression statement: a call or an assignment)
 
 Each worker has a copy of the tree and build folders of its own. A mutant
-that does not compile is skipped. The unit tests judge first, and stop at
-the first failure; a mutant they pass is judged by the rest of the suite
-(the end-to-end cases and the packaging checks), then, where Qt 6 is
-installed, by the whole suite of the Qt 6 build, as CI runs both: some code
-only matters under one of them.
+that does not compile is skipped. It is judged by the tests that execute
+its lines (coverage measured once per state of the tree): the functions of
+the plain Qt Test programs, each run on its own as ctest runs its program,
+and the other ctest cases whole, the quickest first, stopping at the first
+failure; then, where Qt 6 is installed, by the Qt 6 build's, as CI runs
+both: some code only matters under one of them.
 
     mutants.py --jobs 4 [--only src/dialog/units.cpp] [--limit N]
 
@@ -306,15 +307,19 @@ def configure(tree, build, qt, extra=()):
 
 def suite(build):
     """The build's ctest cases: for each, the targets it runs (None: it needs
-    the whole build, as the packaging checks install it) and its labels."""
+    the whole build, as the packaging checks install it), its labels, and,
+    for a plain test program (its command the program alone, as
+    norvale_add_test registers one), how ctest runs it: the command, the
+    environment and the folder, so that its functions can be run one by one
+    the same way."""
     listed = json.loads(subprocess.run(["ctest", "--show-only=json-v1"], cwd=build, capture_output=True,
                                        text=True, check=True).stdout)
     tests = {}
     for test in listed["tests"]:
         properties = {p["name"]: p["value"] for p in test.get("properties", [])}
         labels = properties.get("LABELS", [])
-        words = list(test.get("command", [])) + [value.split("=", 1)[-1]
-                                                  for value in properties.get("ENVIRONMENT", [])]
+        command = list(test.get("command", []))
+        words = command + [value.split("=", 1)[-1] for value in properties.get("ENVIRONMENT", [])]
         targets = set()
         for word in words:
             if word.startswith(build + "/") and os.path.isfile(word) and (
@@ -324,8 +329,123 @@ def suite(build):
                     name = name[len("lib"):-len(".so")] if name.startswith("lib") else name[:-len(".so")]
                 targets.add(name)
         needs_all = "packaging" in labels or not targets
-        tests[test["name"]] = {"targets": None if needs_all else sorted(targets), "labels": labels}
+        # A wrapper, arguments of its own or another property (a skip code,
+        # a timeout) and the case is run whole, as ctest runs it.
+        plain = (len(command) == 1 and command[0].startswith(build + "/") and
+                 set(properties) <= PLAIN_PROPERTIES)
+        tests[test["name"]] = {"targets": None if needs_all else sorted(targets), "labels": labels,
+                               "plain": plain, "command": command,
+                               "environment": properties.get("ENVIRONMENT", []),
+                               "modification": properties.get("ENVIRONMENT_MODIFICATION", []),
+                               "directory": properties.get("WORKING_DIRECTORY", build)}
     return {name: test for name, test in tests.items() if not NEVER_A_VERDICT.match(name)}
+
+
+# What a plain test program's case may carry and still be run function by
+# function (_BACKTRACE_TRIPLES is ctest's own note of where it was added).
+PLAIN_PROPERTIES = {"LABELS", "ENVIRONMENT", "ENVIRONMENT_MODIFICATION", "WORKING_DIRECTORY",
+                    "_BACKTRACE_TRIPLES"}
+
+
+def environment_of(test, extra=None):
+    """The environment ctest gives a case: ours, its ENVIRONMENT, then its
+    ENVIRONMENT_MODIFICATION operations in order."""
+    environment = dict(os.environ)
+    for value in test["environment"]:
+        key, _, value = value.partition("=")
+        environment[key] = value
+    for value in test["modification"]:
+        key, _, rest = value.partition("=")
+        operation, _, value = rest.partition(":")
+        current = environment.get(key)
+        if operation == "reset":
+            if key in os.environ:
+                environment[key] = os.environ[key]
+            else:
+                environment.pop(key, None)
+        elif operation == "set":
+            environment[key] = value
+        elif operation == "unset":
+            environment.pop(key, None)
+        elif operation in ("string_append", "string_prepend"):
+            current = current or ""
+            environment[key] = current + value if operation == "string_append" else value + current
+        elif operation in ("path_list_append", "path_list_prepend", "cmake_list_append",
+                           "cmake_list_prepend"):
+            separator = ":" if operation.startswith("path") else ";"
+            parts = [current] if current else []
+            environment[key] = separator.join(parts + [value] if operation.endswith("append")
+                                              else [value] + parts)
+        else:
+            sys.exit(f"mutants: ENVIRONMENT_MODIFICATION {operation!r} not understood")
+    environment.update(extra or {})
+    return environment
+
+
+def test_functions(test, extra=None):
+    """The test functions a plain Qt Test program lists (-functions), or
+    None where it lists none."""
+    status, output = run(test["command"] + ["-functions"], test["directory"], 120, environment_of(test, extra))
+    if status != 0:
+        return None
+    names = [line.strip()[:-2] for line in output.splitlines() if re.fullmatch(r"\s*\w+\(\)\s*", line)]
+    return names or None
+
+
+def run_units(units, parallel):
+    """Runs units (name, command, folder, environment, timeout), up to
+    parallel at once, in the order given, each a fresh process of its own,
+    and stops at the first failure: none starts after it and the running
+    ones are ended. Returns the names of those that failed."""
+    failed, running = [], {}
+    lock = threading.Lock()
+    stop = threading.Event()
+
+    def one(unit):
+        name, command, folder, environment, timeout = unit
+        with lock:
+            if stop.is_set():
+                return
+            process = subprocess.Popen(command, cwd=folder, env=environment, stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                       start_new_session=True)
+            running[process.pid] = process
+        timed_out = []
+
+        def too_long():
+            with lock:
+                if process.pid in running:
+                    timed_out.append(True)
+                    end_group(process)
+
+        timer = threading.Timer(timeout, too_long)
+        timer.start()
+        # Waited for without reaping it, so that its id (and its session's)
+        # stays its own until whatever it left running is ended too.
+        os.waitid(os.P_PID, process.pid, os.WEXITED | os.WNOWAIT)
+        timer.cancel()
+        with lock:
+            del running[process.pid]
+            end_group(process)
+            status = process.wait()
+            if (status != 0 or timed_out) and not stop.is_set():
+                failed.append(name)
+                stop.set()
+                for other in running.values():
+                    end_group(other)
+
+    with concurrent.futures.ThreadPoolExecutor(max(1, parallel)) as pool:
+        list(pool.map(one, units))
+    return failed
+
+
+def end_group(process):
+    """Ends a process this tool started and whatever it started in its
+    session, by the process's id."""
+    try:
+        os.killpg(process.pid, 9)
+    except ProcessLookupError:
+        pass
 
 
 def copy_tree(tree):
@@ -389,46 +509,39 @@ def executable_lines(build, tree, jobs):
 def coverage_map(out, jobs):
     """Which lines of src/ each test executes, from one build with gcov's
     counters, each test run on its own with its counters under a folder of
-    its own; with each test's time. Made again when the tree changed.
-    A test that fails on the clean tree is named, and never judges."""
+    its own; with each test's time. A plain test program is measured
+    function by function (each function its own run of the program), every
+    other case whole. Made again when the tree changed; what a map of the
+    same tree lacks is measured and added. A test that fails on the clean
+    tree is named, and never judges; a function that fails on its own there
+    leaves its program to be judged as a whole case."""
     folder = os.path.join(out, "coverage")
     saved = os.path.join(folder, "coverage.json")
     tree = os.path.join(folder, "tree")
+    build = os.path.join(folder, "build")
+    runs = os.path.join(folder, "runs")
     copy_tree(tree)
     stamp = tree_stamp(tree)
+    known = {}
     if os.path.exists(saved):
         with open(saved, encoding="utf-8") as file:
             known = json.load(file)
-        if known.get("stamp") == stamp:
-            if "executable" not in known:
-                known["executable"] = executable_lines(os.path.join(folder, "build"), tree, jobs)
-                with open(saved, "w", encoding="utf-8") as file:
-                    json.dump(known, file)
-            return known
-    build = os.path.join(folder, "build")
-    runs = os.path.join(folder, "runs")
-    shutil.rmtree(runs, ignore_errors=True)
+    if known.get("stamp") != stamp:
+        known = {"stamp": stamp}
+        shutil.rmtree(runs, ignore_errors=True)
+    known.setdefault("tests", {})
+    if known.get("functions_measured") != FUNCTIONS_MEASURED:
+        known["functions"] = {}
+        known["functions_measured"] = FUNCTIONS_MEASURED
     flags = "--coverage"
     configure(tree, build, 5, [f"-DCMAKE_CXX_FLAGS={flags}", f"-DCMAKE_EXE_LINKER_FLAGS={flags}",
                                f"-DCMAKE_SHARED_LINKER_FLAGS={flags}", f"-DCMAKE_MODULE_LINKER_FLAGS={flags}",
                                "-DCMAKE_BUILD_TYPE=Debug"])
     subprocess.run(["cmake", "--build", build, "--parallel", str(jobs)], check=True, capture_output=True)
     tests = suite(build)
-    print(f"mutants: coverage of {len(tests)} tests on the clean tree", flush=True)
 
-    def measure(name):
-        prefix = os.path.join(runs, name)
-        os.makedirs(prefix)
-        # Some cases run as another user.
-        os.chmod(prefix, 0o777)
-        environment = dict(os.environ, GCOV_PREFIX=prefix, GCOV_PREFIX_STRIP="0")
-        began = time.monotonic()
-        status, output = run(["ctest", "-R", f"^{re.escape(name)}$", "--output-on-failure"], build, 1800,
-                             environment)
-        if status != 0:
-            status, output = run(["ctest", "-R", f"^{re.escape(name)}$", "--output-on-failure"], build, 1800,
-                                 environment)
-        seconds = time.monotonic() - began
+    def counted(prefix):
+        """The lines of src/ whose counters a run left under its prefix."""
         lines = {}
         for data in glob.glob(os.path.join(prefix, "**", "*.gcda"), recursive=True):
             notes = data[len(prefix):][:-len(".gcda")] + ".gcno"
@@ -445,59 +558,174 @@ def coverage_map(out, jobs):
                     relative = os.path.relpath(path, tree)
                     lines.setdefault(relative, set()).update(
                         line["line_number"] for line in source["lines"] if line["count"] > 0)
-        print(f"mutants: coverage: {name} {'passed' if status == 0 else 'FAILED on the clean tree'}, "
-              f"{seconds:.0f} s, {sum(len(v) for v in lines.values())} lines", flush=True)
+        return {path: sorted(found) for path, found in lines.items()}
+
+    def measure(unit):
+        """A whole case through ctest, or one function of a plain program
+        run as ctest runs the program."""
+        name, _, function = unit.partition(":")
+        prefix = os.path.join(runs, unit.replace(":", "."))
+        shutil.rmtree(prefix, ignore_errors=True)
+        os.makedirs(prefix)
+        # Some cases run as another user.
+        os.chmod(prefix, 0o777)
+        counters = {"GCOV_PREFIX": prefix, "GCOV_PREFIX_STRIP": "0"}
+        trace = prefix + ".processes"
+        if function:
+            test = tests[name]
+            command, where, environment = test["command"] + [function], test["directory"], \
+                environment_of(test, counters)
+            if STRACE:
+                # Whether it starts processes of its own, which may end
+                # without writing their counters (_exit, a kill).
+                command = [STRACE, "-f", "--seccomp-bpf", "-qq", "-e", "trace=fork,vfork,clone,clone3",
+                           "-e", "signal=none", "-o", trace] + command
+        else:
+            command, where, environment = ["ctest", "-R", f"^{re.escape(name)}$", "--output-on-failure"], \
+                build, dict(os.environ, **counters)
+        began = time.monotonic()
+        status, output = run(command, where, 1800, environment)
+        if status != 0:
+            shutil.rmtree(prefix)
+            os.makedirs(prefix)
+            os.chmod(prefix, 0o777)
+            began = time.monotonic()
+            status, output = run(command, where, 1800, environment)
+        seconds = time.monotonic() - began
+        lines = counted(prefix)
+        print(f"mutants: coverage: {unit} {'passed' if status == 0 else 'FAILED on the clean tree'}, "
+              f"{seconds:.1f} s, {sum(len(v) for v in lines.values())} lines", flush=True)
         # A test that runs the program but left no counters at all ran it
         # as a user who cannot write them here.
         blind = not glob.glob(os.path.join(prefix, "**", "*.gcda"), recursive=True)
-        return name, status == 0, seconds, blind, {path: sorted(found) for path, found in lines.items()}
+        measured = {"passed": status == 0, "seconds": seconds, "blind": blind, "lines": lines}
+        if function:
+            measured["processes"] = starts_processes(trace)
+        return unit, measured
 
+    split = {}
+    for name in sorted(tests):
+        if tests[name]["plain"]:
+            if name not in known["functions"]:
+                # (Its counters kept apart from every measure's.)
+                split[name] = test_functions(tests[name], {"GCOV_PREFIX": os.path.join(runs, "listing"),
+                                                           "GCOV_PREFIX_STRIP": "0"})
+                if split[name] is None:
+                    print(f"mutants: coverage: {name} lists no test functions: judged as a whole case",
+                          flush=True)
+            else:
+                split[name] = list(known["functions"][name])
+    wanted = [f"{name}:{function}" for name, functions in split.items() if functions
+              and name not in known["functions"] for function in functions]
+    wanted += [name for name in sorted(tests) if not split.get(name) and name not in known["tests"]]
+    if wanted:
+        print(f"mutants: coverage of {len(wanted)} tests and test functions on the clean tree", flush=True)
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
-        measured = list(pool.map(measure, sorted(tests)))
-    known = {"stamp": stamp,
-             "tests": {name: {"passed": passed, "seconds": seconds, "blind": blind, "lines": lines}
-                       for name, passed, seconds, blind, lines in measured},
-             "executable": executable_lines(build, tree, jobs)}
+        for unit, measured in pool.map(measure, wanted):
+            name, _, function = unit.partition(":")
+            if function:
+                known["functions"].setdefault(name, {})[function] = measured
+            else:
+                known["tests"][name] = measured
+    # A function that fails alone (it needs one before it, say) leaves its
+    # program judged whole, as ctest runs it.
+    whole = [name for name, functions in known["functions"].items()
+             if not all(f["passed"] for f in functions.values()) and name not in known["tests"]]
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        for unit, measured in pool.map(measure, whole):
+            known["tests"][unit] = measured
+    if "executable" not in known:
+        known["executable"] = executable_lines(build, tree, jobs)
     with open(saved, "w", encoding="utf-8") as file:
         json.dump(known, file)
     return known
 
 
+# Bumped when what is kept of a test function changes, so that a map of the
+# same tree measured before is measured again.
+FUNCTIONS_MEASURED = 2
+STRACE = shutil.which("strace")
+
+
+def starts_processes(trace):
+    """Whether a traced run started a process (not a thread); unknown,
+    without a trace, counts as yes."""
+    if not os.path.exists(trace):
+        return True
+    with open(trace, encoding="utf-8", errors="replace") as file:
+        for line in file:
+            if "fork(" in line or (("clone(" in line or "clone3(" in line) and "CLONE_THREAD" not in line):
+                return True
+    return False
+
+
+def coverage_units(coverage):
+    """What judges a mutant, each with its measure: the functions of the
+    plain test programs ("case:function") and the cases run whole. A
+    program one of whose functions fails alone on the clean tree is judged
+    as its whole case instead of by that function. A function that starts
+    processes of its own counts as executing whatever its program does
+    (what its processes ran may have left no counters): as its case, but
+    run alone."""
+    if "units" in coverage:
+        return coverage["units"]
+    units = coverage["units"] = {}
+    for name, measured in coverage["tests"].items():
+        functions = coverage["functions"].get(name)
+        if not functions or not all(f["passed"] for f in functions.values()):
+            units[name] = measured
+    for name, functions in coverage["functions"].items():
+        whole = {}
+        for measured in functions.values():
+            for path, lines in measured["lines"].items():
+                whole.setdefault(path, set()).update(lines)
+        for function, measured in functions.items():
+            if not measured["passed"]:
+                continue
+            if measured.get("processes", True):
+                measured = dict(measured, lines={path: sorted(lines) for path, lines in whole.items()})
+            units[f"{name}:{function}"] = measured
+    return units
+
+
 def ordered_tests(mutant, coverage, tests):
     """The tests in the order they judge a mutant, each group the quickest
-    first. Where the mutant's lines hold code gcov counts, only the tests
-    that execute those lines can see it (and those whose counters were
-    lost): a test that never runs them cannot. A line without such code (a
-    declaration, a table the compiler fills in) is judged by the tests that
-    execute its file, then the rest. A mutant of a build setting has no
-    lines: all judge it."""
-    known = coverage["tests"]
+    first: the functions of the plain test programs ("case:function") and
+    the cases run whole. Where the mutant's lines hold code gcov counts,
+    only the tests that execute those lines can see it (and those whose
+    counters were lost): a test that never runs them cannot. A line without
+    such code (a declaration, a table the compiler fills in) is judged by
+    the tests that execute its file, then the rest. A mutant of a build
+    setting has no lines: all judge it, whole."""
+    known = coverage_units(coverage)
     lines = set(range(mutant.line, mutant.end_line + 1))
     counted = bool(lines & set(coverage.get("executable", {}).get(mutant.path, ())))
     groups = ([], [], [])
-    for name in tests:
-        measured = known.get(name)
+    for case in tests:
+        units = [name for name in known if name == case or name.startswith(case + ":")]
         if not mutant.path.startswith("src/"):
-            groups[1].append(name)
+            groups[1].append(case)
             continue
-        if measured is None:
-            groups[2].append(name)
+        if not units:
+            groups[2].append(case)
             continue
-        if not measured["passed"]:
-            continue
-        if not measured["lines"] and measured.get("blind"):
-            # Its counters could not be kept (it runs as another user, or
-            # its program is killed): where it runs a program of the
-            # build, it may execute anything. A check of the scripts or
-            # the files alone runs none.
-            if tests[name]["targets"]:
-                groups[1].append(name)
-            continue
-        executed = set(measured["lines"].get(mutant.path, ()))
-        if executed & lines:
-            groups[0].append(name)
-        elif not counted:
-            groups[1 if executed else 2].append(name)
+        for name in units:
+            measured = known[name]
+            if not measured["passed"]:
+                continue
+            if not measured["lines"] and measured.get("blind"):
+                # Its counters could not be kept (it runs as another user, or
+                # its program is killed): where it runs a program of the
+                # build, it may execute anything. A check of the scripts or
+                # the files alone runs none.
+                if tests[case]["targets"]:
+                    groups[1].append(name)
+                continue
+            executed = set(measured["lines"].get(mutant.path, ()))
+            if executed & lines:
+                groups[0].append(name)
+            elif not counted:
+                groups[1 if executed else 2].append(name)
 
     def quickest(name):
         return known.get(name, {}).get("seconds", 1e9)
@@ -511,6 +739,7 @@ class Worker:
         self.tree = os.path.join(folder, "tree")
         self.builds = [os.path.join(folder, "build")] + ([os.path.join(folder, "build-qt6")] if qt6 else [])
         self.tests = {}
+        self.functions = {}
 
     def prepare(self, jobs=None):
         """The worker's tree made the checkout's again and its builds
@@ -522,28 +751,43 @@ class Worker:
             subprocess.run(["cmake", "--build", build, "--parallel", str(jobs or max(self.jobs, 4))], check=True,
                            capture_output=True)
             self.tests[build] = suite(build)
+            # What each plain program of this build holds: a function the
+            # coverage build named and this one lacks is judged whole.
+            self.functions[build] = {name: set(test_functions(test) or ()) for name, test in
+                                     self.tests[build].items() if test["plain"]}
+
+    def unit_of(self, build, name):
+        """How one test runs against the mutant: a function through its
+        program, with the environment and in the folder ctest gives the
+        program, or a whole case through ctest; each with a timeout."""
+        case, _, function = name.partition(":")
+        if function and function in self.functions[build].get(case, ()):
+            test = self.tests[build][case]
+            return name, test["command"] + [function], test["directory"], environment_of(test), 120
+        return case, ["ctest", "-R", f"^{re.escape(case)}$", "--timeout", "120"], build, None, 2400
 
     def judge_in(self, build, groups, covering_only, path):
         """The verdict of one build, and the test that killed the mutant."""
         tests = self.tests[build]
         built = set()
         for number, group in enumerate(groups):
-            group = [name for name in group if name in tests]
+            group = [name for name in group if name.partition(":")[0] in tests]
             if not group or (covering_only and number == 2):
                 continue
             # The quickest test first, on its own, built only as far as it
             # needs: most mutants fall to it, and nothing more is linked or
-            # run. Then the rest of the group at once, stopping at the first
-            # failure.
+            # run. Then the rest of the group, a few at once, stopping at the
+            # first failure.
             for part in (group[:1], group[1:]):
                 if not part:
                     continue
                 wanted = set()
                 for name in part:
-                    if tests[name]["targets"] is None:
+                    targets = tests[name.partition(":")[0]]["targets"]
+                    if targets is None:
                         wanted = None
                         break
-                    wanted |= set(tests[name]["targets"])
+                    wanted |= set(targets)
                 if "all" not in built and (wanted is None or not wanted <= built):
                     command = ["cmake", "--build", build, "--parallel", str(self.jobs)]
                     if wanted is not None:
@@ -552,12 +796,13 @@ class Worker:
                     if status != 0:
                         return "not compiled", None
                     built |= wanted if wanted is not None else {"all"}
-                pattern = "^(" + "|".join(re.escape(name) for name in part) + ")$"
-                status, output = run(["ctest", "-R", pattern, "--stop-on-failure", "--timeout", "120",
-                                      "--parallel", str(max(self.jobs, 4))], build, 2400)
-                if status != 0:
-                    failed = re.findall(r"^\s*\d+ - (\S+) \(", output, re.M)
-                    return "killed", ", ".join(failed) or f"ctest {status}"
+                units = {}
+                for name in part:
+                    unit = self.unit_of(build, name)
+                    units.setdefault(unit[0], unit)
+                failed = run_units(list(units.values()), max(self.jobs, 4))
+                if failed:
+                    return "killed", ", ".join(failed)
         if not built:
             # No test runs its code: whether it compiles is still judged,
             # on its own object where the build names one.
@@ -791,9 +1036,21 @@ def main():
         workers[0].prepare(os.cpu_count())
         list(pool.map(Worker.prepare, workers[1:]))
         coverage = coverage.result()
-    failing = sorted(name for name, test in coverage["tests"].items() if not test["passed"])
+    units = coverage_units(coverage)
+    failing = sorted(name for name, test in units.items() if not test["passed"])
     for name in failing:
         print(f"mutants: {name} fails on the clean tree: it judges no mutant", flush=True)
+    for name, functions in sorted(coverage["functions"].items()):
+        for function in sorted(f for f, measured in functions.items() if not measured["passed"]):
+            print(f"mutants: {name}:{function} fails on its own on the clean tree: {name} judges "
+                  f"as a whole case", flush=True)
+    print(f"mutants: {len(units)} tests judge: {sum(':' in name for name in units)} test functions, "
+          f"{sum(':' not in name for name in units)} whole cases", flush=True)
+    spawning = sorted(f"{name}:{function}" for name, functions in coverage["functions"].items()
+                      for function, measured in functions.items() if measured.get("processes", True))
+    if spawning:
+        print("mutants: these start processes, whose counters may be lost: each judges what its "
+              "program executes: " + ", ".join(spawning), flush=True)
     prepared = time.monotonic()
     tests = dict(sorted(workers[0].tests[workers[0].builds[0]].items()))
 
