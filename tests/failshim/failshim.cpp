@@ -2,15 +2,18 @@
 // of a save fail on request, as a full disk, a quota or a failing disk
 // makes them fail: write (after letting a given number of bytes through),
 // fsync and fdatasync (of files, or of folders alone: "fsync_folder"),
-// rename, fchown (of the owner; the group alone passes), fchmod, read, pread, the making of a new
-// file ("create", an open with O_EXCL: always, or as many times as the count given for the bytes
-// to let through, as leftovers under the names tried would) and flock ("flock_replace" removes the
-// file before its lock instead, a given number of times). "write_short" and "read_short" fail
-// nothing: each write or read takes at most the given number of bytes, as a network file system
-// may. Only files whose path contains a given text
-// are touched; everything else passes straight to the C library. It also records, on request, the
-// writes, syncs and renames of such files in their order, and counts the attempts at a lock, and
-// slows every file-system call on such files (and their folder) by a given time, as a network share
+// rename, fchown (of the owner; the group alone passes), fchmod, read,
+// pread, the making of a new file ("create", an open with O_EXCL: always,
+// or as many times as the count given for the bytes to let through, as
+// leftovers under the names tried would) and flock ("flock_replace" removes
+// the file before its lock instead, a given number of times).
+// "write_short" and "read_short" fail nothing: each write or read takes at
+// most the given number of bytes, as a network file system's may. Only
+// files whose path contains a given text are touched; everything else
+// passes straight to the C library. It also records, on request, the
+// writes, syncs and renames of such files in their order, counts the
+// attempts at a lock and the reads of a file, and slows every file-system
+// call on such files (and their folder) by a given time, as a network share
 // does (a slowed sync takes that time instead of the disk's own).
 #include <dirent.h>
 #include <dlfcn.h>
