@@ -117,6 +117,10 @@ private slots:
     void Lock_Attempts();
     void Lock_Files_Replaced_In_Turn();
     void Group_Kept_Without_Owner_Change();
+    void Names_Taken_data();
+    void Names_Taken();
+    void Short_Calls_data();
+    void Short_Calls();
 
 private:
     // Opens the dialog on the old file, enters a value, arms the failure,
@@ -124,7 +128,33 @@ private:
     // checks what a user would find afterwards.
     void Close_And_Check(const QByteArray &old, const QString &reason,
                          const std::function<void()> &arm, const std::function<void()> &disarm);
+    // The same, for a save that must succeed all the same: no message, the
+    // new value in the old file's text, nothing left beside it.
+    void Close_And_Check_Saved(const QByteArray &old, const std::function<void()> &arm,
+                               const std::function<void()> &disarm);
 };
+
+void Test_Save_Failures::Close_And_Check_Saved(const QByteArray &old,
+                                               const std::function<void()> &arm,
+                                               const std::function<void()> &disarm)
+{
+    const QString path = Home->Settings_Path();
+    Write_File(path, old);
+    {
+        TNorvale dialog;
+        QVERIFY(Show_Active(dialog));
+        Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "25.5");
+        arm();
+        const int code = Exit_Code_Of_Close(dialog);
+        disarm();
+        QCOMPARE(code, 0);
+    }
+    QCOMPARE(Messages->Take(), QStringList());
+    QByteArray saved = old;
+    saved.replace("Part_Temp=19\n", "Part_Temp=25.5\n");
+    QCOMPARE(Contents(path), saved);
+    QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
+}
 
 void Test_Save_Failures::Close_And_Check(const QByteArray &old, const QString &reason,
                                          const std::function<void()> &arm,
@@ -176,22 +206,38 @@ void Test_Save_Failures::Failing_Calls_data()
     // Bytes let through before writes start to fail, counted from the
     // first write of the save, which is the new file's.
     QTest::addColumn<int>("pass");
+    // What the message gives as the reason.
+    QTest::addColumn<QString>("reason");
 
     const int large = 6000;
     const int large_size = Old_File(large).size();
     const int small_size = Old_File(0).size();
     for (const int error : {ENOSPC, EIO}) {
         const char *name = error == ENOSPC ? "ENOSPC" : "EIO";
-        QTest::addRow("write, %s", name) << QByteArray("write") << error << large << 0;
+        QTest::addRow("write, %s", name)
+            << QByteArray("write") << error << large << 0 << qt_error_string(error);
         QTest::addRow("write cut at 4096, %s", name)
-            << QByteArray("write") << error << large << 4096;
+            << QByteArray("write") << error << large << 4096 << qt_error_string(error);
         // The entries make the new file a little longer than the old one:
         // all but its last bytes written.
-        QTest::addRow("last bytes, %s", name) << QByteArray("write") << error << 0 << small_size;
+        QTest::addRow("last bytes, %s", name)
+            << QByteArray("write") << error << 0 << small_size << qt_error_string(error);
         QTest::addRow("last bytes of a file of two blocks, %s", name)
-            << QByteArray("write") << error << large << large_size;
-        QTest::addRow("fsync, %s", name) << QByteArray("fsync") << error << 0 << 0;
-        QTest::addRow("rename, %s", name) << QByteArray("rename") << error << large << 0;
+            << QByteArray("write") << error << large << large_size << qt_error_string(error);
+        QTest::addRow("fsync, %s", name)
+            << QByteArray("fsync") << error << 0 << 0 << qt_error_string(error);
+        QTest::addRow("rename, %s", name)
+            << QByteArray("rename") << error << large << 0 << qt_error_string(error);
+        // The old file's read, the new file's making, its permissions and
+        // its read back.
+        QTest::addRow("read, %s", name)
+            << QByteArray("read") << error << large << 0 << qt_error_string(error);
+        QTest::addRow("create, %s", name)
+            << QByteArray("create") << error << 0 << 0 << qt_error_string(error);
+        QTest::addRow("fchmod, %s", name) << QByteArray("fchmod") << error << 0 << 0
+                                          << QString("Its permissions could not be kept");
+        QTest::addRow("pread, %s", name)
+            << QByteArray("pread") << error << large << 0 << qt_error_string(error);
     }
 }
 
@@ -201,12 +247,13 @@ void Test_Save_Failures::Failing_Calls()
     QFETCH(int, error);
     QFETCH(int, padding);
     QFETCH(int, pass);
+    QFETCH(QString, reason);
 
     const Fail_Function fail = Fail_Shim();
     QVERIFY2(fail, Shim_Missing);
     const QByteArray folder = QFile::encodeName(Home->Settings_Folder() + "/");
     Close_And_Check(
-        Old_File(padding), qt_error_string(error),
+        Old_File(padding), reason,
         [&] {
             fail(operation.constData(), error, folder.constData(), pass);
         },
@@ -636,6 +683,65 @@ void Test_Save_Failures::Group_Kept_Without_Owner_Change()
     QCOMPARE(Settings_Value(path, "Part_Temp"), QString("25.5"));
     QCOMPARE(QFileInfo(path).ownerId(), 0u);
     QCOMPARE(QFileInfo(path).groupId(), 65534u);
+}
+
+void Test_Save_Failures::Names_Taken_data()
+{
+    // How many of the new file's names tried are taken, as leftovers of
+    // earlier saves would take them.
+    QTest::addColumn<int>("taken");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("the first") << 1 << true;
+    QTest::newRow("all but the last tried") << 99 << true;
+    QTest::newRow("every one tried") << 100 << false;
+}
+
+void Test_Save_Failures::Names_Taken()
+{
+    QFETCH(int, taken);
+    QFETCH(bool, saved);
+    const Fail_Function fail = Fail_Shim();
+    QVERIFY2(fail, Shim_Missing);
+    const QByteArray folder = QFile::encodeName(Home->Settings_Folder() + "/");
+    const auto arm = [&] {
+        fail("create", EEXIST, folder.constData(), taken);
+    };
+    const auto disarm = [&] {
+        fail("", 0, "", 0);
+    };
+    if (saved)
+        Close_And_Check_Saved(Old_File(0), arm, disarm);
+    else
+        Close_And_Check(Old_File(0), qt_error_string(EEXIST), arm, disarm);
+}
+
+void Test_Save_Failures::Short_Calls_data()
+{
+    QTest::addColumn<QByteArray>("operation");
+    // The most bytes each call takes.
+    QTest::addColumn<int>("piece");
+    for (const char *operation : {"write_short", "read_short"})
+        for (const int piece : {1, 1000})
+            QTest::addRow("%s, %d", operation, piece) << QByteArray(operation) << piece;
+}
+
+void Test_Save_Failures::Short_Calls()
+{
+    // Writes and reads that each take only part of what they were asked,
+    // as a network file system's may: the save takes as many as it needs.
+    QFETCH(QByteArray, operation);
+    QFETCH(int, piece);
+    const Fail_Function fail = Fail_Shim();
+    QVERIFY2(fail, Shim_Missing);
+    const QByteArray folder = QFile::encodeName(Home->Settings_Folder() + "/");
+    Close_And_Check_Saved(
+        Old_File(6000),
+        [&] {
+            fail(operation.constData(), EIO, folder.constData(), piece);
+        },
+        [&] {
+            fail("", 0, "", 0);
+        });
 }
 
 NORVALE_TEST_MAIN(Test_Save_Failures)

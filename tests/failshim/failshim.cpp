@@ -2,16 +2,24 @@
 // of a save fail on request, as a full disk, a quota or a failing disk
 // makes them fail: write (after letting a given number of bytes through),
 // fsync and fdatasync (of files, or of folders alone: "fsync_folder"),
-// rename, fchown (of the owner; the group alone passes) and flock ("flock_replace" removes the file
-// before its lock instead, a given number of times). Only files whose path contains a given text
-// are touched; everything else passes straight to the C library. It also records, on request, the
-// writes, syncs and renames of such files in their order, and counts the attempts at a lock, and
-// slows every file-system call on such files (and their folder) by a given time, as a network share
+// rename, fchown (of the owner; the group alone passes), fchmod, read,
+// pread, the making of a new file ("create", an open with O_EXCL: always,
+// or as many times as the count given for the bytes to let through, as
+// leftovers under the names tried would) and flock ("flock_replace" removes
+// the file before its lock instead, a given number of times).
+// "write_short" and "read_short" fail nothing: each write or read takes at
+// most the given number of bytes, as a network file system's may. Only
+// files whose path contains a given text are touched; everything else
+// passes straight to the C library. It also records, on request, the
+// writes, syncs and renames of such files in their order, counts the
+// attempts at a lock and the reads of a file, and slows every file-system
+// call on such files (and their folder) by a given time, as a network share
 // does (a slowed sync takes that time instead of the disk's own).
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -38,6 +46,8 @@ char Slow_Part[4096];
 std::atomic<long> Slow_Microseconds{0};
 std::atomic<long> Slowed_Calls{0};
 std::atomic<long> Flock_Calls{0};
+char Count_Part[4096];
+std::atomic<long> Read_Calls{0};
 char Events[1 << 16];
 size_t Events_Size = 0;
 
@@ -148,6 +158,12 @@ int Shimmed_Open(Open_Function real, const char *path, int flags, va_list argume
 {
     const auto mode = static_cast<mode_t>(va_arg(arguments, int));
     Slow_Down(Slow_Path(path));
+    if ((flags & O_EXCL) != 0 && Armed("create") && Path_Matches(path)) {
+        errno = Error;
+        if (Pass_Bytes > 0 && --Pass_Bytes == 0)
+            Error = 0;
+        return -1;
+    }
     return real(path, flags, mode);
 }
 
@@ -210,6 +226,20 @@ __attribute__((visibility("default"))) long norvale_flocks()
     return Flock_Calls.load();
 }
 
+// Starts counting the reads of files whose path contains the text (an
+// empty text stops it), from 0.
+__attribute__((visibility("default"))) void norvale_count_reads(const char *path_part)
+{
+    std::snprintf(Count_Part, sizeof Count_Part, "%s", path_part);
+    Read_Calls = 0;
+}
+
+// How many reads were counted so far.
+__attribute__((visibility("default"))) long norvale_reads()
+{
+    return Read_Calls.load();
+}
+
 // How many calls were slowed so far.
 __attribute__((visibility("default"))) long norvale_slowed()
 {
@@ -222,6 +252,8 @@ __attribute__((visibility("default"))) ssize_t write(int fd, const void *data, s
     Slow_Down(Slow_File(fd));
     if (size > 0)
         Record_File("write", fd);
+    if (Armed("write_short") && File_Matches(fd))
+        return real(fd, data, std::min(size, static_cast<size_t>(Pass_Bytes)));
     if (!Armed("write") || !File_Matches(fd))
         return real(fd, data, size);
     if (Pass_Bytes >= static_cast<long>(size)) {
@@ -315,13 +347,34 @@ __attribute__((visibility("default"))) ssize_t read(int fd, void *data, size_t s
 {
     static const auto real = Real<ssize_t (*)(int, void *, size_t)>("read");
     Slow_Down(Slow_File(fd));
+    if (Count_Part[0] != '\0') {
+        char target[4096];
+        File_Path(fd, target);
+        if (std::strstr(target, Count_Part))
+            ++Read_Calls;
+    }
+    if (Fails(Armed("read") && File_Matches(fd)))
+        return -1;
+    if (Armed("read_short") && File_Matches(fd))
+        return real(fd, data, std::min(size, static_cast<size_t>(Pass_Bytes)));
     return real(fd, data, size);
+}
+
+__attribute__((visibility("default"))) ssize_t pread(int fd, void *data, size_t size, off_t at)
+{
+    static const auto real = Real<ssize_t (*)(int, void *, size_t, off_t)>("pread");
+    Slow_Down(Slow_File(fd));
+    if (Fails(Armed("pread") && File_Matches(fd)))
+        return -1;
+    return real(fd, data, size, at);
 }
 
 __attribute__((visibility("default"))) ssize_t pread64(int fd, void *data, size_t size, off_t at)
 {
     static const auto real = Real<ssize_t (*)(int, void *, size_t, off_t)>("pread64");
     Slow_Down(Slow_File(fd));
+    if (Fails(Armed("pread") && File_Matches(fd)))
+        return -1;
     return real(fd, data, size, at);
 }
 
@@ -382,6 +435,8 @@ __attribute__((visibility("default"))) int fchmod(int fd, mode_t mode)
 {
     static const auto real = Real<int (*)(int, mode_t)>("fchmod");
     Slow_Down(Slow_File(fd));
+    if (Fails(Armed("fchmod") && File_Matches(fd)))
+        return -1;
     return real(fd, mode);
 }
 

@@ -1,0 +1,246 @@
+// The file calls a save is made of, one by one: a file read whole however
+// its size changed since it was looked at, in as few reads as that allows;
+// new files under fresh names, their owner's alone; and all of it with
+// descriptor 0 free, as in a program started with its input closed. Run
+// with the fail shim preloaded (ctest does), which counts reads and fails
+// a folder's sync on request.
+#include "testsupport.h"
+
+#include "filesync.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <cerrno>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+template<typename Function>
+Function Shim(const char *name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
+}
+
+const char *const Shim_Missing = "run with LD_PRELOAD naming the fail shim (ctest does)";
+
+// Bytes that differ from one place to the next, so that a piece read into
+// the wrong place shows.
+QByteArray Pattern(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int at = 0; at < size; ++at)
+        bytes[at] = static_cast<char>('a' + (at * 7 + at / 251) % 26);
+    return bytes;
+}
+
+bool Descriptor_Open(int fd)
+{
+    return ::fcntl(fd, F_GETFD) != -1;
+}
+
+// Closes descriptor 0 for as long as it lives, so that the next file
+// opened gets it, and gives the old one back after.
+class Input_Closed
+{
+public:
+    Input_Closed() : Saved(::dup(0))
+    {
+        ::close(0);
+    }
+    ~Input_Closed()
+    {
+        ::dup2(Saved, 0);
+        ::close(Saved);
+    }
+    Input_Closed(const Input_Closed &) = delete;
+    Input_Closed &operator=(const Input_Closed &) = delete;
+
+private:
+    int Saved;
+};
+
+} // namespace
+
+class Test_File_Sync : public Fresh_Home_Test
+{
+    Q_OBJECT
+
+private slots:
+    void Read_Whole_data();
+    void Read_Whole();
+    void Read_Absent();
+    void New_Names();
+    void Descriptor_Zero();
+    void Folder_Sync_Fails_On_Descriptor_Zero();
+};
+
+void Test_File_Sync::Read_Whole_data()
+{
+    QTest::addColumn<int>("size");
+    // What the file's size was seen to be before the read.
+    QTest::addColumn<int>("hint");
+    QTest::addColumn<int>("reads");
+    QTest::newRow("empty") << 0 << 0 << 1;
+    QTest::newRow("small, as seen") << 100 << 100 << 2;
+    QTest::newRow("small, grown since") << 100 << 0 << 2;
+    QTest::newRow("a block, as seen") << 4096 << 4096 << 2;
+    QTest::newRow("two blocks, as seen") << 6000 << 6000 << 2;
+    QTest::newRow("two blocks, shrunk since") << 6000 << 7000 << 2;
+    QTest::newRow("two blocks, one byte less seen") << 6000 << 5999 << 2;
+    // The first room is a block: filled twice over before the end is seen.
+    QTest::newRow("three blocks, grown since") << 10000 << 100 << 4;
+    QTest::newRow("large, as seen") << 3000000 << 3000000 << 2;
+}
+
+void Test_File_Sync::Read_Whole()
+{
+    QFETCH(int, size);
+    QFETCH(int, hint);
+    QFETCH(int, reads);
+    using Count_Function = void (*)(const char *);
+    using Reads_Function = long (*)();
+    const auto count = Shim<Count_Function>("norvale_count_reads");
+    const auto counted = Shim<Reads_Function>("norvale_reads");
+    QVERIFY2(count && counted, Shim_Missing);
+
+    const QString path = Home->Path() + "/whole.ini";
+    Write_File(path, Pattern(size));
+    QByteArray contents("left from before");
+    bool exists = false;
+    QString reason;
+    count(QFile::encodeName(path).constData());
+    const bool read = Read_Whole_File(path, hint, contents, exists, reason);
+    const long taken = counted();
+    count("");
+    QVERIFY2(read, qPrintable(reason));
+    QVERIFY(exists);
+    QCOMPARE(contents.size(), size);
+    QVERIFY(contents == Pattern(size));
+    QCOMPARE(taken, long(reads));
+}
+
+void Test_File_Sync::Read_Absent()
+{
+    QByteArray contents;
+    bool exists = true;
+    QString reason;
+    QVERIFY(Read_Whole_File(Home->Path() + "/nothing.ini", 0, contents, exists, reason));
+    QVERIFY(!exists);
+    QVERIFY(contents.isEmpty());
+}
+
+void Test_File_Sync::New_Names()
+{
+    // Many at once, each under its own name: the prefix and six letters or
+    // digits, made for its owner alone.
+    const QString folder = Home->Path() + "/new";
+    QVERIFY(QDir().mkpath(folder));
+    const QString prefix = folder + "/settings.ini.norvale-";
+    const QRegularExpression form("^" + QRegularExpression::escape(prefix) + "[A-Za-z0-9]{6}$");
+    {
+        std::vector<std::unique_ptr<New_File>> files;
+        QSet<QString> names;
+        for (int made = 0; made < 100; ++made) {
+            files.push_back(std::make_unique<New_File>());
+            QString reason;
+            QVERIFY2(files.back()->Create(prefix, reason), qPrintable(reason));
+            const QString name = files.back()->Name();
+            QVERIFY2(form.match(name).hasMatch(), qPrintable(name));
+            names.insert(QFileInfo(name).fileName());
+            struct stat status = {};
+            QCOMPARE(::stat(QFile::encodeName(name).constData(), &status), 0);
+            QCOMPARE(status.st_mode & 07777, 0600u);
+        }
+        QCOMPARE(names.size(), 100);
+        const QStringList entries = Folder_Entries(folder);
+        QCOMPARE(QSet<QString>(entries.begin(), entries.end()), names);
+    }
+    // Not put in place, they go again.
+    QCOMPARE(Folder_Entries(folder), QStringList());
+}
+
+void Test_File_Sync::Descriptor_Zero()
+{
+    const QString folder = Home->Path() + "/zero";
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/settings.ini";
+    const QByteArray old = Pattern(300);
+    const QByteArray data = Pattern(500);
+    Write_File(path, old);
+    QString reason;
+
+    Input_Closed closed;
+    QVERIFY(!Descriptor_Open(0));
+    QByteArray contents;
+    bool exists = false;
+    QVERIFY2(Read_Whole_File(path, old.size(), contents, exists, reason), qPrintable(reason));
+    QVERIFY(exists);
+    QVERIFY(contents == old);
+    QVERIFY(!Descriptor_Open(0));
+
+    {
+        Open_Folder opened(folder);
+        QVERIFY(Descriptor_Open(0));
+        {
+            New_File file;
+            QVERIFY2(file.Create(path + ".norvale-", reason), qPrintable(reason));
+            QVERIFY(Descriptor_Open(0)); // still the folder's
+            QVERIFY2(file.Write(data, reason), qPrintable(reason));
+        }
+        QVERIFY2(opened.Sync(reason), qPrintable(reason));
+    }
+    QVERIFY(!Descriptor_Open(0));
+    QCOMPARE(Folder_Entries(folder), QStringList{"settings.ini"});
+
+    {
+        New_File file;
+        QVERIFY2(file.Create(path + ".norvale-", reason), qPrintable(reason));
+        QVERIFY(Descriptor_Open(0));
+        QVERIFY2(file.Write(data, reason), qPrintable(reason));
+        QVERIFY2(file.Sync(reason), qPrintable(reason));
+        QVERIFY(file.Reads_Back(data, reason));
+        QVERIFY2(file.Replace(path, reason), qPrintable(reason));
+    }
+    QVERIFY(!Descriptor_Open(0));
+    {
+        New_File file;
+        QVERIFY2(file.Create(path + ".norvale-", reason), qPrintable(reason));
+        QVERIFY(Descriptor_Open(0));
+    }
+    QVERIFY(!Descriptor_Open(0));
+    QCOMPARE(Folder_Entries(folder), QStringList{"settings.ini"});
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll() == data);
+}
+
+void Test_File_Sync::Folder_Sync_Fails_On_Descriptor_Zero()
+{
+    using Fail_Function = void (*)(const char *, int, const char *, long);
+    const auto fail = Shim<Fail_Function>("norvale_fail");
+    QVERIFY2(fail, Shim_Missing);
+    const QString folder = Home->Path() + "/zero";
+    QVERIFY(QDir().mkpath(folder));
+    QString reason;
+    bool synced = true;
+    {
+        Input_Closed closed;
+        Open_Folder opened(folder);
+        QVERIFY(Descriptor_Open(0));
+        fail("fsync_folder", EIO, QFile::encodeName(folder).constData(), 0);
+        synced = opened.Sync(reason);
+        fail("", 0, "", 0);
+    }
+    QVERIFY(!synced);
+    QCOMPARE(reason, qt_error_string(EIO));
+}
+
+NORVALE_TEST_MAIN(Test_File_Sync)
+#include "tst_filesync.moc"
