@@ -33,6 +33,10 @@ Function Shim(const char *name)
     return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
 }
 
+// A close's own save on the slowed folder: its lock, its look at the
+// file, the file written, synced, read back and renamed, the folder
+// synced; with room for a save the close stopped, not for a whole one.
+const long Close_Calls_At_Most = 35;
 const char *const Shim_Missing = "run with LD_PRELOAD naming the fail shim (ctest does)";
 
 using Fail_Function = void (*)(const char *, int, const char *, long);
@@ -499,15 +503,17 @@ void Test_Save_Failures::Note_Whole_Or_Absent()
 void Test_Save_Failures::Slow_Disk()
 {
     // With every call on the settings folder taking 20 ms, as on a network
-    // share, the saves that each commit asks for never hold up typing for
-    // long, and a close with an entry still ends within a second, the
-    // entry saved: a save still going on stops where it can for the
-    // close's own.
+    // share, the saves that each commit asks for never hold up typing: the
+    // window's thread makes none of their calls. A close with an entry
+    // makes only its own save's calls, the entry saved: a save still going
+    // on stops where it can for the close's own. The times are said, and
+    // held only to bounds that a loaded machine keeps too.
     using Slow_Function = void (*)(const char *, long);
     using Slowed_Function = long (*)();
     const auto slow = Shim<Slow_Function>("norvale_slow");
     const auto slowed = Shim<Slowed_Function>("norvale_slowed");
-    QVERIFY2(slow && slowed, Shim_Missing);
+    const auto slowed_here = Shim<Slowed_Function>("norvale_slowed_on_slowing_thread");
+    QVERIFY2(slow && slowed && slowed_here, Shim_Missing);
     const QString path = Home->Settings_Path();
     Write_File(path, Old_File(0));
     const QByteArray folder = QFile::encodeName(Home->Settings_Folder());
@@ -517,6 +523,7 @@ void Test_Save_Failures::Slow_Disk()
     // Before the first save, which nothing has asked for yet.
     const long slowed_before = slowed();
     slow(folder.constData(), 20000);
+    const long here_before = slowed_here();
     // Each step: a new entry typed and committed, then what the event loop
     // has to do (the saves it starts). The longest step is the longest
     // any key can have waited.
@@ -532,20 +539,25 @@ void Test_Save_Failures::Slow_Disk()
         longest_ms = std::max(longest_ms, step.elapsed());
         ++entries;
     }
-    // Saves went on meanwhile, each a few dozen slowed calls.
+    // Saves went on meanwhile, each a few dozen slowed calls, none of them
+    // on the window's thread.
     const long slowed_calls = slowed() - slowed_before;
     QVERIFY2(slowed_calls >= 40, qPrintable(QString::number(slowed_calls)));
-    QVERIFY2(longest_ms < 100, qPrintable(QString("%1 ms").arg(longest_ms)));
+    QCOMPARE(slowed_here() - here_before, 0L);
+    QVERIFY2(longest_ms < 1000, qPrintable(QString("%1 ms").arg(longest_ms)));
 
     Type_Without_Commit(edit, "23.5");
+    const long before_close = slowed();
     QElapsedTimer closing;
     closing.start();
     dialog.close();
     const qint64 close_ms = closing.elapsed();
+    const long close_calls = slowed() - before_close;
     slow("", 0);
-    qInfo("longest step %lld ms, close %lld ms, slowed calls %ld", longest_ms, close_ms,
-          slowed_calls);
-    QVERIFY2(close_ms < 1000, qPrintable(QString("%1 ms").arg(close_ms)));
+    qInfo("longest step %lld ms, close %lld ms with %ld slowed calls, slowed calls %ld", longest_ms,
+          close_ms, close_calls, slowed_calls);
+    QVERIFY2(close_calls <= Close_Calls_At_Most, qPrintable(QString::number(close_calls)));
+    QVERIFY2(close_ms < 5000, qPrintable(QString("%1 ms").arg(close_ms)));
     QCOMPARE(Settings_Value(path, "Axis_Temp"), QString("23.5"));
     // A save the close stopped left nothing behind.
     QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <ctime>
 
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -45,6 +46,10 @@ char Record_Part[4096];
 char Slow_Part[4096];
 std::atomic<long> Slow_Microseconds{0};
 std::atomic<long> Slowed_Calls{0};
+// The thread that set the slowing (the test's, the window's), and how many
+// of the slowed calls it made itself.
+pthread_t Slowing_Thread;
+std::atomic<long> Slowed_On_Slowing_Thread{0};
 std::atomic<long> Flock_Calls{0};
 char Count_Part[4096];
 std::atomic<long> Read_Calls{0};
@@ -124,6 +129,8 @@ void Slow_Down(bool slowed)
     if (!slowed)
         return;
     ++Slowed_Calls;
+    if (pthread_equal(pthread_self(), Slowing_Thread))
+        ++Slowed_On_Slowing_Thread;
     const long microseconds = Slow_Microseconds.load();
     struct timespec pause = {microseconds / 1000000, (microseconds % 1000000) * 1000};
     while (::clock_nanosleep(CLOCK_MONOTONIC, 0, &pause, &pause) == EINTR) {
@@ -217,6 +224,7 @@ __attribute__((visibility("default"))) void norvale_slow(const char *path_part, 
     if (microseconds <= 0)
         return;
     std::snprintf(Slow_Part, sizeof Slow_Part, "%s", path_part);
+    Slowing_Thread = pthread_self();
     Slow_Microseconds = microseconds;
 }
 
@@ -244,6 +252,12 @@ __attribute__((visibility("default"))) long norvale_reads()
 __attribute__((visibility("default"))) long norvale_slowed()
 {
     return Slowed_Calls.load();
+}
+
+// How many of them the thread that set the slowing made itself.
+__attribute__((visibility("default"))) long norvale_slowed_on_slowing_thread()
+{
+    return Slowed_On_Slowing_Thread.load();
 }
 
 __attribute__((visibility("default"))) ssize_t write(int fd, const void *data, size_t size)
