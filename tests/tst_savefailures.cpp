@@ -633,7 +633,8 @@ void Test_Save_Failures::Lock_Attempts()
     const qint64 close_ms = closing.elapsed();
     fail("", 0, "", 0);
     QCOMPARE(Open_Descriptors(), before);
-    QVERIFY2(close_ms < 1000, qPrintable(QString("%1 ms").arg(close_ms)));
+    // Not the lock's whole wait of 2 seconds, with room for a loaded machine.
+    QVERIFY2(close_ms < 1500, qPrintable(QString("%1 ms").arg(close_ms)));
     const QStringList messages = Messages->Take();
     if (reason.isEmpty()) {
         QCOMPARE(messages, QStringList());

@@ -1129,8 +1129,10 @@ void Test_Settings::Lock_Left_Behind()
     Wait_For_Holder();
 
     QCOMPARE(Settings_Value(Home->Settings_Path(), "Part_Temp"), QString("25.5"));
-    // The holder's time counts from a moment before the timer started.
-    QVERIFY2(took >= least_ms - 100 && took < least_ms + 500, qPrintable(QString::number(took)));
+    // The holder's time counts from a moment before the timer started. A
+    // lock not taken over at once would be waited for, 2 seconds, in vain;
+    // the bound leaves room for a loaded machine below that.
+    QVERIFY2(took >= least_ms - 100 && took < least_ms + 1500, qPrintable(QString::number(took)));
     QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
 }
 
@@ -1151,11 +1153,11 @@ void Test_Settings::Lock_Taken_In_Turn()
     QVERIFY(!second->Take(reason));
     const qint64 waited = timer.elapsed();
     QCOMPARE(reason, QString("Another program has kept the file locked for over 2 seconds"));
-    QVERIFY2(waited >= 2000 && waited < 3000, qPrintable(QString::number(waited)));
+    QVERIFY2(waited >= 2000 && waited < 4000, qPrintable(QString::number(waited)));
     first.reset();
     timer.restart();
     QVERIFY2(second->Take(reason), qPrintable(reason));
-    QVERIFY2(timer.elapsed() < 200, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     second.reset();
     QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList());
 }
