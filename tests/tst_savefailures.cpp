@@ -477,6 +477,7 @@ void Test_Save_Failures::Note_Whole_Or_Absent_data()
     QTest::newRow("no write") << QByteArray("write") << 0;
     QTest::newRow("write cut short") << QByteArray("write") << 10;
     QTest::newRow("all but the last byte") << QByteArray("write") << 56;
+    QTest::newRow("not read back") << QByteArray("read") << 0;
 }
 
 void Test_Save_Failures::Note_Whole_Or_Absent()
