@@ -100,6 +100,76 @@ void Test_Settings_Text::Merged_data()
         << QByteArray("\xef\xbb\xbf[General]\nAxis_Temp=20\nNominal_Length=1000\n"
                       "Part_Temp=25.5\nUnits_Metric=false\n")
                .replace("\n", native);
+    // Each line end alone, and each character that makes a line read on
+    // past its break, as the text's first byte and as a line's.
+    QTest::newRow("lone CR line ends, the first line blank")
+        << QByteArray("\r[General]\rPart_Temp=19\rAxis_Temp=21\r")
+        << QByteArray("\r[General]\rNominal_Length=1000\rUnits_Metric=false\rPart_Temp=25.5\r"
+                      "Axis_Temp=21\r");
+    QTest::newRow("a blank first line before keys without a header")
+        << QByteArray("\nPart_Temp=19\n")
+        << QByteArray("Axis_Temp=20\nNominal_Length=1000\nUnits_Metric=false\n\nPart_Temp=25.5\n");
+    QTest::newRow("a backslash as the first byte carries it over the next")
+        << QByteArray("\\\nPart_Temp=1\n[General]\nPart_Temp=19\n")
+        << QByteArray("\\\nPart_Temp=1\n[General]\nAxis_Temp=20\nNominal_Length=1000\n"
+                      "Units_Metric=false\nPart_Temp=25.5\n");
+    QTest::newRow("a quote as the first byte holds it over lines")
+        << QByteArray("\"A\nPart_Temp=1\"=2\n[General]\nPart_Temp=19\n")
+        << QByteArray("\"A\nPart_Temp=1\"=2\n[General]\nAxis_Temp=20\nNominal_Length=1000\n"
+                      "Units_Metric=false\nPart_Temp=25.5\n");
+    QTest::newRow("a backslash before CRLF carries the line over both")
+        << QByteArray("[General]\r\nNote=a\\\r\nPart_Temp=1\r\nPart_Temp=19\r\n")
+        << QByteArray("[General]\r\nAxis_Temp=20\r\nNominal_Length=1000\r\nUnits_Metric=false\r\n"
+                      "Note=a\\\r\nPart_Temp=1\r\nPart_Temp=25.5\r\n");
+    QTest::newRow("a quoted value over a lone CR")
+        << QByteArray("[General]\rNote=\"a\rPart_Temp=1\"\rPart_Temp=19\r")
+        << QByteArray("[General]\rAxis_Temp=20\rNominal_Length=1000\rUnits_Metric=false\r"
+                      "Note=\"a\rPart_Temp=1\"\rPart_Temp=25.5\r");
+    QTest::newRow("a quote in a comment holds nothing over")
+        << QByteArray("[General]\nAxis_Temp=21 ; \"21\nPart_Temp=19\n")
+        << QByteArray("[General]\nNominal_Length=1000\nUnits_Metric=false\nAxis_Temp=21 ; \"21\n"
+                      "Part_Temp=25.5\n");
+    QTest::newRow("a quote in a comment, lone CRs")
+        << QByteArray("[General]\rAxis_Temp=21 ; \"21\rPart_Temp=19\r")
+        << QByteArray("[General]\rNominal_Length=1000\rUnits_Metric=false\rAxis_Temp=21 ; \"21\r"
+                      "Part_Temp=25.5\r");
+    QTest::newRow("a semicolon in quotes begins no comment")
+        << QByteArray("[General]\nNote=\"a;\nPart_Temp=1\"\nPart_Temp=19\n")
+        << QByteArray("[General]\nAxis_Temp=20\nNominal_Length=1000\nUnits_Metric=false\n"
+                      "Note=\"a;\nPart_Temp=1\"\nPart_Temp=25.5\n");
+    QTest::newRow("a header never closed")
+        << QByteArray("[Other]\nAxis_Temp=21\n[General\nPart_Temp=19\n")
+        << QByteArray("[Other]\nAxis_Temp=21\n[General\nAxis_Temp=20\nNominal_Length=1000\n"
+                      "Units_Metric=false\nPart_Temp=25.5\n");
+    QTest::newRow("a backslash ending the text")
+        << QByteArray("[General]\nPart_Temp=19\\")
+        << QByteArray("[General]\nAxis_Temp=20\nNominal_Length=1000\nUnits_Metric=false\n"
+                      "Part_Temp=25.5");
+    QTest::newRow("a comment alone: a General section before it")
+        << QByteArray("; set up by the lab\n")
+        << QByteArray("[General]\nAxis_Temp=20\nNominal_Length=1000\nPart_Temp=25.5\n"
+                      "Units_Metric=false\n\n; set up by the lab\n");
+    QTest::newRow("blanks around names, values and a header's name")
+        << QByteArray("  [ General ]\t\n\tPart_Temp \t= 19\t\n")
+        << QByteArray("  [ General ]\t\nAxis_Temp=20\nNominal_Length=1000\nUnits_Metric=false\n"
+                      "Part_Temp=25.5\n");
+    // Lines longer than the few kilobytes the quick search for a line's end
+    // looks through (4096 bytes), whose text past them reads like a key, in
+    // texts of each line end and at the end of the text.
+    const QByteArray long_note = "Note=" + QByteArray(4096 - 5, 'x') + "Part_Temp=1";
+    QTest::newRow("a line longer than the quick search")
+        << QByteArray("[General]\n" + long_note + "\nPart_Temp=19\n")
+        << QByteArray("[General]\nAxis_Temp=20\nNominal_Length=1000\nUnits_Metric=false\n" +
+                      long_note + "\nPart_Temp=25.5\n");
+    QTest::newRow("a long line in a text of lone CRs")
+        << QByteArray("[General]\r" + long_note + "\rPart_Temp=19\r")
+        << QByteArray("[General]\rAxis_Temp=20\rNominal_Length=1000\rUnits_Metric=false\r" +
+                      long_note + "\rPart_Temp=25.5\r");
+    QTest::newRow("a long last line without a line break")
+        << QByteArray("[General]\nPart_Temp=19\n" + long_note)
+        << QByteArray("[General]\nAxis_Temp=20\nNominal_Length=1000\nUnits_Metric=false\n"
+                      "Part_Temp=25.5\n" +
+                      long_note);
     QTest::newRow("unreadable text: the keys go first")
         << QByteArray("[]\nA=1\n\x01\x02\"never closed\n[General\n")
         << QByteArray("[General]\nAxis_Temp=20\nNominal_Length=1000\nPart_Temp=25.5\n"

@@ -222,20 +222,6 @@ QByteArray Settings_Value_Text(const QVariant &value)
     return value.toString().toUtf8();
 }
 
-QMap<QString, QByteArray> Settings_Text_Values(const QByteArray &text)
-{
-    QMap<QString, QByteArray> values;
-    bool general = true;
-    Ini_Line line;
-    for (int at = Text_Start(text); Next_Line(text, at, line, general); at = line.Next) {
-        if (line.Type == Ini_Line::Section)
-            general = Is_General(text, line);
-        else if (general && line.Type == Ini_Line::Key)
-            values.insert(QString::fromUtf8(Name_Of(text, line)), Value_Of(text, line));
-    }
-    return values;
-}
-
 bool Merge_Settings_Text(const QByteArray &text, const QVariantMap &changed,
                          const QVariantMap &defaults, QByteArray &merged)
 {

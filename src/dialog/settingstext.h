@@ -2,7 +2,6 @@
 #define NORVALE_SETTINGSTEXT_H
 
 #include <QByteArray>
-#include <QMap>
 #include <QString>
 #include <QVariantMap>
 
@@ -26,10 +25,6 @@ QByteArray Merged_Settings_Text(const QByteArray &text, const QVariantMap &chang
 // hold what it saved).
 bool Merge_Settings_Text(const QByteArray &text, const QVariantMap &changed,
                          const QVariantMap &defaults, QByteArray &merged);
-
-// The values of the General section's keys as QSettings would read their
-// text (where a key stands twice, the last line counts).
-QMap<QString, QByteArray> Settings_Text_Values(const QByteArray &text);
 
 // How QSettings writes a value of this program (a number or a bool).
 QByteArray Settings_Value_Text(const QVariant &value);
