@@ -76,6 +76,8 @@ private slots:
     void Read_Whole_data();
     void Read_Whole();
     void Read_Absent();
+    void Largest_File_data();
+    void Largest_File();
     void New_Names();
     void Descriptor_Zero();
     void Folder_Sync_Fails_On_Descriptor_Zero();
@@ -124,6 +126,48 @@ void Test_File_Sync::Read_Whole()
     QCOMPARE(contents.size(), size);
     QVERIFY(contents == Pattern(size));
     QCOMPARE(taken, long(reads));
+}
+
+void Test_File_Sync::Largest_File_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<qint64>("hint");
+    QTest::addColumn<bool>("read");
+    const qint64 largest = qint64(1) << 30;
+    QTest::newRow("1 GiB, grown since") << largest << qint64(0) << true;
+    QTest::newRow("a byte more, as seen") << largest + 1 << largest + 1 << false;
+    QTest::newRow("a byte more, grown since") << largest + 1 << qint64(100) << false;
+}
+
+void Test_File_Sync::Largest_File()
+{
+    // A settings file of a gigabyte is read; a larger one is refused, and
+    // the program goes on (a byte array of Qt 5 cannot grow to 2 GiB).
+    QFETCH(qint64, size);
+    QFETCH(qint64, hint);
+    QFETCH(bool, read);
+    const QString path = Home->Path() + "/large.ini";
+    {
+        // Sparse: it takes no room on the disk.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("[General]\n") == 10);
+        QVERIFY(file.resize(size));
+    }
+    QByteArray contents("left from before");
+    bool exists = false;
+    QString reason;
+    QCOMPARE(Read_Whole_File(path, hint, contents, exists, reason), read);
+    QVERIFY(exists);
+    if (read) {
+        QCOMPARE(qint64(contents.size()), size);
+        QVERIFY(contents.startsWith("[General]\n"));
+        QCOMPARE(contents.at(contents.size() - 1), '\0');
+    } else {
+        QCOMPARE(reason, QStringLiteral("The file is too large"));
+    }
+    contents = QByteArray();
+    QVERIFY(QFile::remove(path));
 }
 
 void Test_File_Sync::Read_Absent()

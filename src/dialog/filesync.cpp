@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
-#include <limits>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -36,6 +35,11 @@ QString Random_Suffix()
 
 // As many names tried as it takes to find a free one among leftovers.
 const int Name_Attempts = 100;
+
+// The largest file a save reads: a settings file holds a few hundred
+// bytes, and a byte array of Qt 5 cannot hold 2 GiB (growing one to it
+// ends the program). A larger file is refused, and left as it is.
+const int Largest_File = 1 << 30;
 
 // Read back in pieces of this size, so that a large file is never held
 // twice, and takes a few calls, not hundreds.
@@ -108,6 +112,12 @@ bool Read_Whole_File(const QString &path, qint64 /*size_hint*/, QByteArray &cont
         return true;
     if (!file.open(QIODevice::ReadOnly)) {
         reason = file.errorString();
+        return false;
+    }
+    // QIODevice::readAll gives an empty array, and no error, for a file
+    // it cannot hold.
+    if (file.size() > Largest_File) {
+        reason = QStringLiteral("The file is too large");
         return false;
     }
     contents = file.readAll();
@@ -262,17 +272,20 @@ bool Read_Whole_File(const QString &path, qint64 size_hint, QByteArray &contents
     }
     // Room for one byte more than was seen, so that one read finds both the
     // whole file and its end; a file grown since only takes more reads.
-    contents.resize(static_cast<int>(std::min<qint64>(std::max<qint64>(size_hint + 1, 4096),
-                                                      std::numeric_limits<int>::max() / 2)));
+    // Never more than one byte over the largest, which tells a file too
+    // large.
+    contents.resize(static_cast<int>(
+        std::min<qint64>(std::max<qint64>(size_hint + 1, 4096), qint64(Largest_File) + 1)));
     qint64 done = 0;
     for (;;) {
         if (done == contents.size()) {
-            if (contents.size() > std::numeric_limits<int>::max() / 2) {
+            if (contents.size() > Largest_File) {
                 reason = QStringLiteral("The file is too large");
                 ::close(handle);
                 return false;
             }
-            contents.resize(contents.size() * 2);
+            contents.resize(static_cast<int>(
+                std::min<qint64>(qint64(contents.size()) * 2, qint64(Largest_File) + 1)));
         }
         const ssize_t got =
             ::read(handle, contents.data() + done, static_cast<size_t>(contents.size() - done));
