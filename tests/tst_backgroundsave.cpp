@@ -6,6 +6,8 @@
 #include "testsupport.h"
 
 #include <QSemaphore>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <atomic>
@@ -68,6 +70,7 @@ private slots:
     void Next_Save_Starts_Unstopped();
     void Notice_Of_A_Taken_Save_Dropped();
     void Finished_After_The_End();
+    void Stopped_Request_Forgotten();
 };
 
 void Test_Background_Save::Nothing_To_Stop()
@@ -166,6 +169,30 @@ void Test_Background_Save::Finished_After_The_End()
     QVERIFY(!saving.Busy());
     QCOMPARE(saving.Outcome().Result, Save_Outcome::Saved);
     QCOMPARE(saving.Outcome().Reason, QStringLiteral("whole"));
+}
+
+void Test_Background_Save::Stopped_Request_Forgotten()
+{
+    // A request the close has stopped is never carried out while the
+    // program lives on: a timer due well after a request's half second,
+    // started after it, goes off with no save made. A request after the
+    // stop is carried out.
+    int saves = 0;
+    Coalesced_Save soon(
+        [&saves] {
+            ++saves;
+        },
+        nullptr);
+    soon.Request();
+    soon.Stop();
+    QTimer later;
+    later.setSingleShot(true);
+    QSignalSpy gone_off(&later, SIGNAL(timeout()));
+    later.start(1500);
+    QVERIFY(gone_off.wait(Patience_Ms));
+    QCOMPARE(saves, 0);
+    soon.Request();
+    QTRY_COMPARE_WITH_TIMEOUT(saves, 1, Patience_Ms);
 }
 
 NORVALE_TEST_MAIN(Test_Background_Save)
