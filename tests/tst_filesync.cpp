@@ -79,6 +79,9 @@ private slots:
     void Largest_File_data();
     void Largest_File();
     void New_Names();
+    void Failed_Creation_Closes_Nothing();
+    void Read_Back_data();
+    void Read_Back();
     void Descriptor_Zero();
     void Folder_Sync_Fails_On_Descriptor_Zero();
 };
@@ -208,6 +211,79 @@ void Test_File_Sync::New_Names()
     }
     // Not put in place, they go again.
     QCOMPARE(Folder_Entries(folder), QStringList());
+}
+
+void Test_File_Sync::Failed_Creation_Closes_Nothing()
+{
+    // A new file that could not be made closes none of the program's
+    // descriptors as it goes, 0 included.
+    Input_Closed closed;
+    const int null = ::open("/dev/null", O_RDONLY);
+    QCOMPARE(null, 0);
+    {
+        New_File file;
+        QString reason;
+        QVERIFY(!file.Create(Home->Path() + "/no-folder/settings.ini.norvale-", reason));
+        QCOMPARE(reason, qt_error_string(ENOENT));
+    }
+    QVERIFY(Descriptor_Open(0));
+    ::close(null);
+}
+
+void Test_File_Sync::Read_Back_data()
+{
+    QTest::addColumn<int>("size");
+    // Where a byte of the written file is changed before it is read back
+    // (-1: none), and how many bytes are added to it or cut off its end.
+    QTest::addColumn<int>("changed_at");
+    QTest::addColumn<int>("added");
+    QTest::addColumn<bool>("reads_back");
+    // The piece read back at once is 4 MiB.
+    const int large = 9 * 1024 * 1024;
+    QTest::newRow("as written") << 500 << -1 << 0 << true;
+    QTest::newRow("first byte changed") << 500 << 0 << 0 << false;
+    QTest::newRow("last byte changed") << 500 << 499 << 0 << false;
+    QTest::newRow("a byte more") << 500 << -1 << 1 << false;
+    QTest::newRow("a byte less") << 500 << -1 << -1 << false;
+    QTest::newRow("empty, as written") << 0 << -1 << 0 << true;
+    QTest::newRow("empty, a byte more") << 0 << -1 << 1 << false;
+    QTest::newRow("large, as written") << large << -1 << 0 << true;
+    QTest::newRow("large, a byte changed in its second piece") << large << 5000000 << 0 << false;
+    QTest::newRow("large, last byte changed") << large << large - 1 << 0 << false;
+    QTest::newRow("large, a byte more") << large << -1 << 1 << false;
+    QTest::newRow("large, a byte less") << large << -1 << -1 << false;
+}
+
+void Test_File_Sync::Read_Back()
+{
+    // A new file reads back as written only when it holds those bytes and
+    // no more: one a disk changed, cut short or lengthened is not put in
+    // place.
+    QFETCH(int, size);
+    QFETCH(int, changed_at);
+    QFETCH(int, added);
+    QFETCH(bool, reads_back);
+    const QByteArray data = Pattern(size);
+    New_File file;
+    QString reason;
+    QVERIFY2(file.Create(Home->Path() + "/settings.ini.norvale-", reason), qPrintable(reason));
+    QVERIFY2(file.Write(data, reason), qPrintable(reason));
+    {
+        QFile beneath(file.Name());
+        QVERIFY(beneath.open(QIODevice::ReadWrite));
+        if (changed_at >= 0) {
+            QVERIFY(beneath.seek(changed_at));
+            QCOMPARE(beneath.write(QByteArray(1, static_cast<char>(data.at(changed_at) ^ 1))),
+                     qint64(1));
+        }
+        if (added > 0) {
+            QVERIFY(beneath.seek(size));
+            QCOMPARE(beneath.write(QByteArray(added, 'a')), qint64(added));
+        }
+        if (added < 0)
+            QVERIFY(beneath.resize(size + added));
+    }
+    QCOMPARE(file.Reads_Back(data, reason), reads_back);
 }
 
 void Test_File_Sync::Descriptor_Zero()

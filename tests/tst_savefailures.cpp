@@ -243,6 +243,9 @@ void Test_Save_Failures::Failing_Calls_data()
         QTest::addRow("pread, %s", name)
             << QByteArray("pread") << error << large << 0 << qt_error_string(error);
     }
+    // A write that takes nothing and sets no error: the disk is full.
+    QTest::newRow("a write taking nothing")
+        << QByteArray("write_short") << EIO << large << 0 << qt_error_string(ENOSPC);
 }
 
 void Test_Save_Failures::Failing_Calls()
