@@ -56,6 +56,8 @@ public:
     }
     ~Input_Closed()
     {
+        if (Saved < 0)
+            return;
         ::dup2(Saved, 0);
         ::close(Saved);
     }

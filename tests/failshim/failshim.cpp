@@ -167,8 +167,11 @@ int Shimmed_Open(Open_Function real, const char *path, int flags, va_list argume
     Slow_Down(Slow_Path(path));
     if ((flags & O_EXCL) != 0 && Armed("create") && Path_Matches(path)) {
         errno = Error;
-        if (Pass_Bytes > 0 && --Pass_Bytes == 0)
-            Error = 0;
+        if (Pass_Bytes > 0) {
+            --Pass_Bytes;
+            if (Pass_Bytes == 0)
+                Error = 0;
+        }
         return -1;
     }
     return real(path, flags, mode);
