@@ -102,6 +102,9 @@ private slots:
     void Lock_Unusable_data();
     void Lock_Unusable();
     void Leftovers_Removed();
+    void Leftovers_Looked_For_By_Each_Window();
+    void Links_In_A_Row_data();
+    void Links_In_A_Row();
     void Utf16_File_data();
     void Utf16_File();
     void Home_From_Account_data();
@@ -1255,18 +1258,89 @@ void Test_Settings::Leftovers_Removed()
     QCOMPARE(Settings_Value(Home->Settings_Path(), "Part_Temp"), QString("25.5"));
 }
 
+void Test_Settings::Leftovers_Looked_For_By_Each_Window()
+{
+    // Each window's first save looks for leftovers again: a program that
+    // opens its window again (as these tests do) finds what a save cut
+    // short left meanwhile.
+    const QString folder = Home->Settings_Folder();
+    QVERIFY(QDir().mkpath(folder));
+    const QString leftover = folder + "/settings.ini.norvale-a1B2c3";
+    for (const QString &value : {QString("25.5"), QString("26.5")}) {
+        Write_File(leftover, "[General]\nAxis_Temp=21\n");
+        QVERIFY(Date_Back(leftover, 61));
+        {
+            TNorvale dialog;
+            QVERIFY(Show_Active(dialog));
+            Type_Into(Edit_At(dialog, "Part_Temp_Edit"), value);
+            dialog.close();
+        }
+        QCOMPARE(Folder_Entries(folder), QStringList{"settings.ini"});
+        QCOMPARE(Settings_Value(Home->Settings_Path(), "Part_Temp"), value);
+    }
+}
+
+void Test_Settings::Links_In_A_Row_data()
+{
+    QTest::addColumn<int>("links");
+    QTest::addColumn<bool>("saved");
+    // As many as the system follows in a path, and one more, which it does
+    // not: that file cannot be opened at its place, and is left alone.
+    QTest::newRow("40 links") << 40 << true;
+    QTest::newRow("41 links") << 41 << false;
+}
+
+void Test_Settings::Links_In_A_Row()
+{
+    QFETCH(int, links);
+    QFETCH(bool, saved);
+    if (!Has_Special_Files())
+        QSKIP("no symbolic links on this platform");
+    const QString path = Home->Settings_Path();
+    const QString elsewhere = Home->Path() + "/dotfiles/norvale.ini";
+    const QByteArray old("[General]\nPart_Temp=19\n");
+    Write_File(elsewhere, old);
+    QVERIFY(QDir().mkpath(Home->Settings_Folder()));
+    // The settings file's link is the last of the row to the file.
+    QString target = elsewhere;
+    for (int made = 1; made < links; ++made) {
+        const QString link = Home->Path() + QString("/link-%1.ini").arg(made);
+        QVERIFY(QFile::link(target, link));
+        target = link;
+    }
+    QVERIFY(QFile::link(target, path));
+    {
+        TNorvale dialog;
+        QVERIFY(Show_Active(dialog));
+        Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "25.5");
+        dialog.close();
+    }
+    QCOMPARE(Messages->Take(), QStringList());
+    QVERIFY(QFileInfo(path).isSymLink());
+    QCOMPARE(Contents(elsewhere),
+             saved ? QByteArray("[General]\nAxis_CTE=10\nAxis_Temp=20\nNominal_Length=1000\n"
+                                "Part_CTE=11.5\nUnits_Metric=true\nPart_Temp=25.5\n")
+                   : old);
+}
+
 void Test_Settings::Utf16_File_data()
 {
     QTest::addColumn<bool>("little_endian");
     QTest::addColumn<QByteArray>("line_end");
-    QTest::newRow("little-endian, CRLF, as PowerShell writes") << true << QByteArray("\r\n");
-    QTest::newRow("big-endian, LF") << false << QByteArray("\n");
+    // Bytes after the last character: half of one, which is no text.
+    QTest::addColumn<QByteArray>("trailing");
+    QTest::newRow("little-endian, CRLF, as PowerShell writes")
+        << true << QByteArray("\r\n") << QByteArray();
+    QTest::newRow("big-endian, LF") << false << QByteArray("\n") << QByteArray();
+    QTest::newRow("little-endian, a lone byte at the end")
+        << true << QByteArray("\n") << QByteArray("X");
 }
 
 void Test_Settings::Utf16_File()
 {
     QFETCH(bool, little_endian);
     QFETCH(QByteArray, line_end);
+    QFETCH(QByteArray, trailing);
 
     // Read as the text it holds, and saved in UTF-16 again, in the same
     // byte order, with another program's keys (and their non-ASCII text)
@@ -1278,7 +1352,7 @@ void Test_Settings::Utf16_File()
                           "[Other]\nName=Gr\xc3\xbc\xc3\x9f \xe2\x82\xac\n";
     text.replace("\n", line_end);
     expected.replace("\n", line_end);
-    Write_File(Home->Settings_Path(), As_Utf16(text, little_endian));
+    Write_File(Home->Settings_Path(), As_Utf16(text, little_endian) + trailing);
     {
         TNorvale dialog;
         QVERIFY(Imperial_Checked(dialog));
