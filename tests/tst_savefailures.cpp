@@ -115,6 +115,7 @@ private slots:
     void Folder_Sync_Fails();
     void Note_Whole_Or_Absent_data();
     void Note_Whole_Or_Absent();
+    void Empty_Note_Not_Kept();
     void Slow_Disk();
     void Lock_Waited_In_Few_Attempts();
     void Lock_Attempts_data();
@@ -481,6 +482,7 @@ void Test_Save_Failures::Note_Whole_Or_Absent_data()
     QTest::newRow("write cut short") << QByteArray("write") << 10;
     QTest::newRow("all but the last byte") << QByteArray("write") << 56;
     QTest::newRow("not read back") << QByteArray("read") << 0;
+    QTest::newRow("not put in place") << QByteArray("rename") << 0;
 }
 
 void Test_Save_Failures::Note_Whole_Or_Absent()
@@ -502,6 +504,16 @@ void Test_Save_Failures::Note_Whole_Or_Absent()
     QCOMPARE(Folder_Entries(folder), QStringList());
     QVERIFY(Keep_Pending_Message(folder, text));
     QCOMPARE(Take_Pending_Message(folder), text);
+}
+
+void Test_Save_Failures::Empty_Note_Not_Kept()
+{
+    // A note with nothing to say is not kept: the next start would show an
+    // empty message.
+    const QString folder = Home->Settings_Folder();
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(!Keep_Pending_Message(folder, QString()));
+    QCOMPARE(Folder_Entries(folder), QStringList());
 }
 
 void Test_Save_Failures::Slow_Disk()

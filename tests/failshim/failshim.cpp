@@ -2,8 +2,9 @@
 // of a save fail on request, as a full disk, a quota or a failing disk
 // makes them fail: write (after letting a given number of bytes through),
 // fsync and fdatasync (of files, or of folders alone: "fsync_folder"),
-// rename, fchown (of the owner; the group alone passes), fchmod, read,
-// pread, the making of a new file ("create", an open with O_EXCL: always,
+// rename (and the link that names a file made without a name), fchown (of
+// the owner; the group alone passes), fchmod, read, pread, the making of a
+// new file ("create", an open with O_EXCL: always,
 // or as many times as the count given for the bytes to let through, as
 // leftovers under the names tried would) and flock ("flock_replace" removes
 // the file before its lock instead, a given number of times).
@@ -325,6 +326,19 @@ __attribute__((visibility("default"))) int renameat2(int from_dir, const char *f
 {
     static const auto real =
         Real<int (*)(int, const char *, int, const char *, unsigned int)>("renameat2");
+    Slow_Down(Slow_Path(to));
+    Record("rename", from, to);
+    if (Fails(Armed("rename") && Path_Matches(to)))
+        return -1;
+    return real(from_dir, from, to_dir, to, flags);
+}
+
+// A file made without a name (O_TMPFILE) takes its name by a link, as
+// QSaveFile puts a file in place: it fails as a rename would.
+__attribute__((visibility("default"))) int linkat(int from_dir, const char *from, int to_dir,
+                                                  const char *to, int flags)
+{
+    static const auto real = Real<int (*)(int, const char *, int, const char *, int)>("linkat");
     Slow_Down(Slow_Path(to));
     Record("rename", from, to);
     if (Fails(Armed("rename") && Path_Matches(to)))
