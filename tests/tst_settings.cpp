@@ -208,6 +208,22 @@ void Test_Settings::Loaded_Values_data()
                                                 {Part_Temp, "20.00"},
                                                 {Part_CTE, "10.0"},
                                                 {Nominal_Length, "1000.000"}};
+    QTest::newRow("just above range")
+        << QByteArray("[General]\nAxis_Temp=99.991\nAxis_CTE=99.991\n"
+                      "Part_Temp=99.991\nPart_CTE=99.991\nNominal_Length=99999.9991\n")
+        << Named_Texts{{Axis_Temp, "20.00"},
+                       {Axis_CTE, "10.0"},
+                       {Part_Temp, "20.00"},
+                       {Part_CTE, "10.0"},
+                       {Nominal_Length, "1000.000"}};
+    QTest::newRow("just below range")
+        << QByteArray("[General]\nAxis_Temp=-99.991\nAxis_CTE=-99.991\n"
+                      "Part_Temp=-99.991\nPart_CTE=-99.991\nNominal_Length=-99999.9991\n")
+        << Named_Texts{{Axis_Temp, "20.00"},
+                       {Axis_CTE, "10.0"},
+                       {Part_Temp, "20.00"},
+                       {Part_CTE, "10.0"},
+                       {Nominal_Length, "1000.000"}};
     QTest::newRow("below range") << QByteArray("[General]\nAxis_Temp=-100\nAxis_CTE=-99.991\n"
                                                "Part_Temp=-273.15\nPart_CTE=-1e300\n")
                                  << Named_Texts{{Axis_Temp, "20.00"},
