@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 
 #include <sys/stat.h>
@@ -103,6 +104,43 @@ bool Hold_Lock(const QString &lock_path, int milliseconds)
         static_cast<void>(written);
         QThread::msleep(static_cast<unsigned long>(milliseconds));
         lock.unlock();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char taken = 0;
+    const bool held = Holder > 0 && ::read(ready[0], &taken, 1) == 1 && taken == 1;
+    ::close(ready[0]);
+    return held;
+}
+
+bool Hold_Lock_In_Turn(const QString &lock_path, int holders, int milliseconds)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return false;
+    const QByteArray path = QFile::encodeName(lock_path);
+    const auto take = [&path] {
+        const int handle = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (handle >= 0 && ::flock(handle, LOCK_EX | LOCK_NB) != 0) {
+            ::close(handle);
+            return -1;
+        }
+        return handle;
+    };
+    Holder = ::fork();
+    if (Holder == 0) {
+        ::close(ready[0]);
+        int held = take();
+        const char taken = held >= 0 ? 1 : 0;
+        const ssize_t written = ::write(ready[1], &taken, 1);
+        static_cast<void>(written);
+        for (int holder = 1; held >= 0; ++holder) {
+            QThread::msleep(static_cast<unsigned long>(milliseconds));
+            ::unlink(path.constData());
+            const int next = holder < holders ? take() : -1;
+            ::close(held);
+            held = next;
+        }
         ::_exit(0);
     }
     ::close(ready[1]);

@@ -86,6 +86,11 @@ bool Hold_Lock(const QString &, int)
     return false;
 }
 
+bool Hold_Lock_In_Turn(const QString &, int, int)
+{
+    return false;
+}
+
 void Wait_For_Holder() {}
 
 int Run_Together(int, const std::function<bool(int)> &)

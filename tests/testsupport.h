@@ -67,6 +67,10 @@ bool Set_Owner(const QString &path, uint user, uint group);
 // for that process to end.
 bool Leave_Lock_Of_Ended_Process(const QString &lock_path);
 bool Hold_Lock(const QString &lock_path, int milliseconds);
+// Holders one after another, each for the given time, as windows saving
+// in turn hold the lock: each makes the lock file anew and takes it before
+// the one before lets go of it and removes it.
+bool Hold_Lock_In_Turn(const QString &lock_path, int holders, int milliseconds);
 void Wait_For_Holder();
 
 // Runs the job in that many processes of their own at the same moment

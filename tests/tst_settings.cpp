@@ -99,6 +99,7 @@ private slots:
     void Lock_Left_Behind_data();
     void Lock_Left_Behind();
     void Lock_Taken_In_Turn();
+    void Lock_Holders_In_Turn();
     void Lock_Unusable_data();
     void Lock_Unusable();
     void Leftovers_Removed();
@@ -1155,6 +1156,25 @@ void Test_Settings::Lock_Left_Behind()
     QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
 }
 
+void Test_Settings::Lock_Holders_In_Turn()
+{
+    // Windows saving in turn, each holding the lock for half the longest
+    // wait: the wait is for each holder, not for the queue, so the save
+    // waits through all three and then saves.
+    const QString lock_path = Home->Settings_Path() + ".lock";
+    QVERIFY(QDir().mkpath(Home->Settings_Folder()));
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "25.5");
+    if (!Hold_Lock_In_Turn(lock_path, 3, 1000))
+        QSKIP("no other processes' locks on this platform");
+    const int code = Exit_Code_Of_Close(dialog);
+    Wait_For_Holder();
+    QCOMPARE(code, 0);
+    QCOMPARE(Messages->Take(), QStringList());
+    QCOMPARE(Settings_Value(Home->Settings_Path(), "Part_Temp"), QString("25.5"));
+}
+
 void Test_Settings::Lock_Taken_In_Turn()
 {
     // On every system: while one holds the lock another cannot have it,
@@ -1166,6 +1186,9 @@ void Test_Settings::Lock_Taken_In_Turn()
     auto first = std::make_unique<Settings_Lock>(lock_path);
     QVERIFY2(first->Take(reason), qPrintable(reason));
     QVERIFY(QFileInfo::exists(lock_path));
+    // Other windows of its owner open it too.
+    QVERIFY(QFileInfo(lock_path).permissions().testFlag(QFileDevice::ReadOwner));
+    QVERIFY(QFileInfo(lock_path).permissions().testFlag(QFileDevice::WriteOwner));
     auto second = std::make_unique<Settings_Lock>(lock_path);
     QElapsedTimer timer;
     timer.start();
