@@ -119,6 +119,7 @@ private slots:
     void Pending_Message_Files();
     void Pending_Message_Kept_Until_Answered();
     void Pending_Message_Not_Through_Link();
+    void Pending_Message_Link_Not_Removable();
 
 private:
     // Started with the home folder as the working folder: an entry and a
@@ -1730,6 +1731,29 @@ void Test_Settings::Pending_Message_Not_Through_Link()
     QCOMPARE(Contents(elsewhere), QByteArray("Not a message of ours."));
     QVERIFY(!QFileInfo(path).isSymLink());
     QCOMPARE(Contents(path), QByteArray("Kept."));
+}
+
+void Test_Settings::Pending_Message_Link_Not_Removable()
+{
+    // A link at the note's place that cannot be removed (a folder its
+    // user may not change): no note is kept, and none is said to be, and
+    // what the link leads to stays as it was.
+    if (!Has_Special_Files())
+        QSKIP("no symbolic links or Unix permissions on this platform");
+    if (Running_As_Administrator())
+        QSKIP("root may change any folder (ctest runs this as an ordinary user too)");
+    const QString folder = Home->Settings_Folder();
+    QVERIFY(QDir().mkpath(folder));
+    const QString elsewhere = Home->Path() + "/elsewhere.txt";
+    Write_File(elsewhere, "Not a message of ours.");
+    QVERIFY(QFile::link(elsewhere, folder + "/not-saved.txt"));
+    const QFileDevice::Permissions writable = QFileInfo(folder).permissions();
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const bool kept = Keep_Pending_Message(folder, "Kept.");
+    QVERIFY(QFile::setPermissions(folder, writable));
+    QVERIFY(!kept);
+    QVERIFY(QFileInfo(folder + "/not-saved.txt").isSymLink());
+    QCOMPARE(Contents(elsewhere), QByteArray("Not a message of ours."));
 }
 
 NORVALE_TEST_MAIN(Test_Settings)
