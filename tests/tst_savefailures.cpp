@@ -117,6 +117,7 @@ private slots:
     void Note_Whole_Or_Absent();
     void Empty_Note_Not_Kept();
     void Slow_Disk();
+    void Commit_During_A_Save_Follows_It();
     void Lock_Waited_In_Few_Attempts();
     void Lock_Attempts_data();
     void Lock_Attempts();
@@ -577,6 +578,36 @@ void Test_Save_Failures::Slow_Disk()
     QCOMPARE(Settings_Value(path, "Axis_Temp"), QString("23.5"));
     // A save the close stopped left nothing behind.
     QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
+}
+
+void Test_Save_Failures::Commit_During_A_Save_Follows_It()
+{
+    // A commit made while a slow save is going on is saved after it, by a
+    // save of its own, without a close or another commit.
+    using Slow_Function = void (*)(const char *, long);
+    using Slowed_Function = long (*)();
+    const auto slow = Shim<Slow_Function>("norvale_slow");
+    const auto slowed = Shim<Slowed_Function>("norvale_slowed");
+    QVERIFY2(slow && slowed, Shim_Missing);
+    const QString path = Home->Settings_Path();
+    Write_File(path, Old_File(0));
+    const QByteArray folder = QFile::encodeName(Home->Settings_Folder());
+    auto dialog = std::make_unique<TNorvale>();
+    QVERIFY(Show_Active(*dialog));
+    // A tenth of a second for each call: a save takes seconds.
+    const long before = slowed();
+    slow(folder.constData(), 100000);
+    Type_Into(Edit_At(*dialog, "Axis_Temp_Edit"), "21.5");
+    // The save has begun.
+    QTRY_VERIFY_WITH_TIMEOUT(slowed() > before, 10000);
+    Type_Into(Edit_At(*dialog, "Part_Temp_Edit"), "25.5");
+    QTRY_COMPARE_WITH_TIMEOUT(Settings_Value(path, "Part_Temp"), QString("25.5"), 30000);
+    slow("", 0);
+    QCOMPARE(Settings_Value(path, "Axis_Temp"), QString("21.5"));
+    // Gone without its close, as after kill -9.
+    dialog->hide();
+    dialog.reset();
+    QCOMPARE(Settings_Value(path, "Part_Temp"), QString("25.5"));
 }
 
 void Test_Save_Failures::Lock_Waited_In_Few_Attempts()

@@ -93,6 +93,7 @@ private slots:
     void Committed_Saved_Soon_data();
     void Committed_Saved_Soon();
     void Failed_Save_Tried_Again();
+    void Nothing_New_After_A_Completing_Save();
     void Nothing_New_Writes_Nothing();
     void Saves_At_Once_data();
     void Saves_At_Once();
@@ -1032,6 +1033,23 @@ void Test_Settings::Committed_Saved_Soon()
     dialog->hide();
     delete dialog;
     QCOMPARE(Settings_Value(path, key), saved);
+}
+
+void Test_Settings::Nothing_New_After_A_Completing_Save()
+{
+    // A file that lacked some of the keys is complete once a save has
+    // added them: a close with nothing new after it writes nothing.
+    const QString path = Home->Settings_Path();
+    Write_File(path, "[General]\nPart_Temp=19\n");
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    Type_Into(Edit_At(dialog, "Axis_Temp_Edit"), "21");
+    QTRY_COMPARE_WITH_TIMEOUT(Settings_Value(path, "Axis_Temp"), QString("21"), 15000);
+    QCOMPARE(Settings_Value(path, "Nominal_Length"), QString("1000"));
+    QVERIFY(Date_Back(path, 3600));
+    const QDateTime saved_at = QFileInfo(path).lastModified();
+    dialog.close();
+    QCOMPARE(QFileInfo(path).lastModified(), saved_at);
 }
 
 void Test_Settings::Failed_Save_Tried_Again()
