@@ -28,6 +28,8 @@ private slots:
     void Results_Are_Read_Only();
     void Double_Click_Selects_Whole_Result_data();
     void Double_Click_Selects_Whole_Result();
+    void Single_Click_Selects_Nothing_data();
+    void Single_Click_Selects_Nothing();
     void Entries_Stored_As_Metric_data();
     void Entries_Stored_As_Metric();
     void Same_Digits_Typed_Again_Are_Stored();
@@ -191,6 +193,26 @@ void Test_Calculation::Double_Click_Selects_Whole_Result()
     QGuiApplication::clipboard()->setText("nothing");
     QTest::keySequence(result, QKeySequence::Copy);
     QCOMPARE(QGuiApplication::clipboard()->text(), number);
+}
+
+void Test_Calculation::Single_Click_Selects_Nothing_data()
+{
+    Double_Click_Selects_Whole_Result_data();
+}
+
+void Test_Calculation::Single_Click_Selects_Nothing()
+{
+    // Only a double click takes the whole number: a single one places the
+    // cursor, as in any field.
+    QFETCH(QString, field);
+    QFETCH(int, offset);
+
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    QLineEdit *result = Edit_At(dialog, qPrintable(field));
+    QTest::mouseClick(result, Qt::LeftButton, Qt::NoModifier,
+                      result->rect().center() + QPoint(offset, 0));
+    QCOMPARE(result->selectedText(), QString());
 }
 
 void Test_Calculation::Results_Are_Read_Only()
