@@ -93,6 +93,7 @@ private slots:
     void Committed_Saved_Soon_data();
     void Committed_Saved_Soon();
     void Failed_Save_Tried_Again();
+    void Failed_Entry_Kept_For_The_Retry();
     void Nothing_New_After_A_Completing_Save();
     void Nothing_New_Writes_Nothing();
     void Saves_At_Once_data();
@@ -1033,6 +1034,27 @@ void Test_Settings::Committed_Saved_Soon()
     dialog->hide();
     delete dialog;
     QCOMPARE(Settings_Value(path, key), saved);
+}
+
+void Test_Settings::Failed_Entry_Kept_For_The_Retry()
+{
+    // An entry whose save failed is saved by the retry, even where it is
+    // the value this window loaded and another program has saved another
+    // since: the newest entry wins.
+    const QString path = Home->Settings_Path();
+    Write_File(path, "[General]\nPart_Temp=19\n");
+    auto dialog = std::make_unique<TNorvale>();
+    QVERIFY(Show_Active(*dialog));
+    Write_File(path, "[General]\nPart_Temp=30\n");
+    if (!Hold_Lock(path + ".lock", 3000))
+        QSKIP("no other processes' locks on this platform");
+    Type_Into(Edit_At(*dialog, "Part_Temp_Edit"), "19");
+    QTRY_COMPARE_WITH_TIMEOUT(Settings_Value(path, "Part_Temp"), QString("19"), 15000);
+    Wait_For_Holder();
+    // Gone without its close, as after kill -9.
+    dialog->hide();
+    dialog.reset();
+    QCOMPARE(Settings_Value(path, "Part_Temp"), QString("19"));
 }
 
 void Test_Settings::Nothing_New_After_A_Completing_Save()
