@@ -59,7 +59,11 @@ void Message_Answerer::Look()
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         auto *box = qobject_cast<QMessageBox *>(widget);
         if (box && box->isVisible()) {
-            Texts << box->text();
+            // Every message is plain text, so that a path is never taken for
+            // markup: one that is not says so in what is kept.
+            Texts << (box->textFormat() == Qt::PlainText
+                          ? box->text()
+                          : QStringLiteral("(not plain text) ") + box->text());
             QTest::keyClick(box, Qt::Key_Return);
         }
     }
