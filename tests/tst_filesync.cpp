@@ -138,16 +138,16 @@ void Test_File_Sync::Largest_File_data()
     QTest::addColumn<qint64>("size");
     QTest::addColumn<qint64>("hint");
     QTest::addColumn<bool>("read");
-    const qint64 largest = qint64(1) << 30;
-    QTest::newRow("1 GiB, grown since") << largest << qint64(0) << true;
+    const qint64 largest = qint64(1) << 28;
+    QTest::newRow("256 MiB, grown since") << largest << qint64(0) << true;
     QTest::newRow("a byte more, as seen") << largest + 1 << largest + 1 << false;
     QTest::newRow("a byte more, grown since") << largest + 1 << qint64(100) << false;
 }
 
 void Test_File_Sync::Largest_File()
 {
-    // A settings file of a gigabyte is read; a larger one is refused, and
-    // the program goes on (a byte array of Qt 5 cannot grow to 2 GiB).
+    // A settings file of 256 MiB is read; a larger one is refused, and the
+    // program goes on (a byte array of Qt 5 cannot grow to 2 GiB).
     QFETCH(qint64, size);
     QFETCH(qint64, hint);
     QFETCH(bool, read);

@@ -36,10 +36,10 @@ QString Random_Suffix()
 // As many names tried as it takes to find a free one among leftovers.
 const int Name_Attempts = 100;
 
-// The largest file a save reads: a settings file holds a few hundred
-// bytes, and a byte array of Qt 5 cannot hold 2 GiB (growing one to it
-// ends the program). A larger file is refused, and left as it is.
-const int Largest_File = 1 << 30;
+// The largest file a save reads, 256 MiB: a settings file holds a few
+// hundred bytes, and a byte array of Qt 5 cannot hold 2 GiB (growing one
+// to it ends the program). A larger file is refused, and left as it is.
+const int Largest_File = 1 << 28;
 
 // Read back in pieces of this size, so that a large file is never held
 // twice, and takes a few calls, not hundreds.
