@@ -45,6 +45,12 @@ bool Descriptor_Open(int fd)
     return ::fcntl(fd, F_GETFD) != -1;
 }
 
+// The descriptors this process has open.
+int Open_Descriptors()
+{
+    return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
+}
+
 // Closes descriptor 0 for as long as it lives, so that the next file
 // opened gets it, and gives the old one back after.
 class Input_Closed
@@ -78,6 +84,7 @@ private slots:
     void Read_Whole_data();
     void Read_Whole();
     void Read_Absent();
+    void Read_Failure_Closes();
     void Largest_File_data();
     void Largest_File();
     void New_Names();
@@ -162,7 +169,9 @@ void Test_File_Sync::Largest_File()
     QByteArray contents("left from before");
     bool exists = false;
     QString reason;
+    const int open_before = Open_Descriptors();
     QCOMPARE(Read_Whole_File(path, hint, contents, exists, reason), read);
+    QCOMPARE(Open_Descriptors(), open_before);
     QVERIFY(exists);
     if (read) {
         QCOMPARE(qint64(contents.size()), size);
@@ -173,6 +182,26 @@ void Test_File_Sync::Largest_File()
     }
     contents = QByteArray();
     QVERIFY(QFile::remove(path));
+}
+
+void Test_File_Sync::Read_Failure_Closes()
+{
+    // A read that fails says why and leaves the file closed.
+    using Fail_Function = void (*)(const char *, int, const char *, long);
+    const auto fail = Shim<Fail_Function>("norvale_fail");
+    QVERIFY2(fail, Shim_Missing);
+    const QString path = Home->Path() + "/unreadable.ini";
+    Write_File(path, Pattern(100));
+    QByteArray contents;
+    bool exists = false;
+    QString reason;
+    const int open_before = Open_Descriptors();
+    fail("read", EIO, QFile::encodeName(path).constData(), 0);
+    const bool read = Read_Whole_File(path, 100, contents, exists, reason);
+    fail("", 0, "", 0);
+    QVERIFY(!read);
+    QCOMPARE(reason, qt_error_string(EIO));
+    QCOMPARE(Open_Descriptors(), open_before);
 }
 
 void Test_File_Sync::Read_Absent()

@@ -244,6 +244,9 @@ void Test_Save_Failures::Failing_Calls_data()
                                           << QString("Its permissions could not be kept");
         QTest::addRow("pread, %s", name)
             << QByteArray("pread") << error << large << 0 << qt_error_string(error);
+        // The new file's close, before its rename.
+        QTest::addRow("close, %s", name)
+            << QByteArray("close") << error << 0 << 0 << qt_error_string(error);
     }
     // A write that takes nothing and sets no error: the disk is full.
     QTest::newRow("a write taking nothing")

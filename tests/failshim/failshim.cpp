@@ -3,10 +3,10 @@
 // makes them fail: write (after letting a given number of bytes through),
 // fsync and fdatasync (of files, or of folders alone: "fsync_folder"),
 // rename (and the link that names a file made without a name), fchown (of
-// the owner; the group alone passes), fchmod, read, pread, the making of a
-// new file ("create", an open with O_EXCL: always,
-// or as many times as the count given for the bytes to let through, as
-// leftovers under the names tried would) and flock ("flock_replace" removes
+// the owner; the group alone passes), fchmod, read, pread, close, the
+// making of a new file ("create", an open with O_EXCL: always, or as many
+// times as the count given for the bytes to let through, as leftovers
+// under the names tried would) and flock ("flock_replace" removes
 // the file before its lock instead, a given number of times).
 // "write_short" and "read_short" fail nothing: each write or read takes at
 // most the given number of bytes, as a network file system's may. Only
@@ -367,11 +367,17 @@ __attribute__((visibility("default"))) int open64(const char *path, int flags, .
     return handle;
 }
 
+// A close that fails as a network file system's does, where a write that
+// did not reach the server shows: the descriptor is gone all the same.
 __attribute__((visibility("default"))) int close(int fd)
 {
     static const auto real = Real<int (*)(int)>("close");
     Slow_Down(Slow_File(fd));
-    return real(fd);
+    const bool fails = Armed("close") && File_Matches(fd);
+    const int closed = real(fd);
+    if (Fails(fails))
+        return -1;
+    return closed;
 }
 
 __attribute__((visibility("default"))) ssize_t read(int fd, void *data, size_t size)
@@ -397,6 +403,8 @@ __attribute__((visibility("default"))) ssize_t pread(int fd, void *data, size_t 
     Slow_Down(Slow_File(fd));
     if (Fails(Armed("pread") && File_Matches(fd)))
         return -1;
+    if (Armed("read_short") && File_Matches(fd))
+        return real(fd, data, std::min(size, static_cast<size_t>(Pass_Bytes)), at);
     return real(fd, data, size, at);
 }
 
@@ -406,6 +414,8 @@ __attribute__((visibility("default"))) ssize_t pread64(int fd, void *data, size_
     Slow_Down(Slow_File(fd));
     if (Fails(Armed("pread") && File_Matches(fd)))
         return -1;
+    if (Armed("read_short") && File_Matches(fd))
+        return real(fd, data, std::min(size, static_cast<size_t>(Pass_Bytes)), at);
     return real(fd, data, size, at);
 }
 
