@@ -85,6 +85,7 @@ private slots:
     void Read_Whole();
     void Read_Absent();
     void Read_Failure_Closes();
+    void Interrupted_Reads();
     void Largest_File_data();
     void Largest_File();
     void New_Names();
@@ -202,6 +203,33 @@ void Test_File_Sync::Read_Failure_Closes()
     QVERIFY(!read);
     QCOMPARE(reason, qt_error_string(EIO));
     QCOMPARE(Open_Descriptors(), open_before);
+}
+
+void Test_File_Sync::Interrupted_Reads()
+{
+    // A read interrupted by a signal is tried again, and the file's end
+    // read after it ends the reading: errno still says EINTR then.
+    using Fail_Function = void (*)(const char *, int, const char *, long);
+    const auto fail = Shim<Fail_Function>("norvale_fail");
+    QVERIFY2(fail, Shim_Missing);
+    const QString path = Home->Path() + "/whole.ini";
+    const QByteArray data = Pattern(100);
+    Write_File(path, data);
+    QByteArray contents;
+    bool exists = false;
+    QString reason;
+    fail("interrupt", EINTR, QFile::encodeName(path).constData(), 0);
+    QVERIFY2(Read_Whole_File(path, 100, contents, exists, reason), qPrintable(reason));
+    fail("", 0, "", 0);
+    QVERIFY(contents == data);
+
+    // An empty file's read back is its end alone.
+    New_File file;
+    QVERIFY2(file.Create(Home->Path() + "/settings.ini.norvale-", reason), qPrintable(reason));
+    fail("interrupt", EINTR, QFile::encodeName(file.Name()).constData(), 0);
+    const bool read_back = file.Reads_Back(QByteArray(), reason);
+    fail("", 0, "", 0);
+    QVERIFY(read_back);
 }
 
 void Test_File_Sync::Read_Absent()

@@ -8,6 +8,7 @@
 // times as the count given for the bytes to let through, as leftovers
 // under the names tried would) and flock ("flock_replace" removes
 // the file before its lock instead, a given number of times).
+// "interrupt" makes the next read of such a file fail with EINTR, once.
 // "write_short" and "read_short" fail nothing: each write or read takes at
 // most the given number of bytes, as a network file system's may. Only
 // files whose path contains a given text are touched; everything else
@@ -150,6 +151,17 @@ bool Fails(bool matches)
     if (matches)
         errno = Error;
     return matches;
+}
+
+// "interrupt": the next read of such a file is interrupted by a signal
+// (EINTR), once, as a read may be; the ones after it pass.
+bool Interrupted(int fd)
+{
+    if (!Armed("interrupt") || !File_Matches(fd))
+        return false;
+    Error = 0;
+    errno = EINTR;
+    return true;
 }
 
 template<typename Function>
@@ -390,7 +402,7 @@ __attribute__((visibility("default"))) ssize_t read(int fd, void *data, size_t s
         if (std::strstr(target, Count_Part))
             ++Read_Calls;
     }
-    if (Fails(Armed("read") && File_Matches(fd)))
+    if (Fails(Armed("read") && File_Matches(fd)) || Interrupted(fd))
         return -1;
     if (Armed("read_short") && File_Matches(fd))
         return real(fd, data, std::min(size, static_cast<size_t>(Pass_Bytes)));
@@ -401,7 +413,7 @@ __attribute__((visibility("default"))) ssize_t pread(int fd, void *data, size_t 
 {
     static const auto real = Real<ssize_t (*)(int, void *, size_t, off_t)>("pread");
     Slow_Down(Slow_File(fd));
-    if (Fails(Armed("pread") && File_Matches(fd)))
+    if (Fails(Armed("pread") && File_Matches(fd)) || Interrupted(fd))
         return -1;
     if (Armed("read_short") && File_Matches(fd))
         return real(fd, data, std::min(size, static_cast<size_t>(Pass_Bytes)), at);
@@ -412,7 +424,7 @@ __attribute__((visibility("default"))) ssize_t pread64(int fd, void *data, size_
 {
     static const auto real = Real<ssize_t (*)(int, void *, size_t, off_t)>("pread64");
     Slow_Down(Slow_File(fd));
-    if (Fails(Armed("pread") && File_Matches(fd)))
+    if (Fails(Armed("pread") && File_Matches(fd)) || Interrupted(fd))
         return -1;
     if (Armed("read_short") && File_Matches(fd))
         return real(fd, data, std::min(size, static_cast<size_t>(Pass_Bytes)), at);
