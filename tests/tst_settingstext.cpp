@@ -153,6 +153,38 @@ void Test_Settings_Text::Merged_data()
         << QByteArray("  [ General ]\t\n\tPart_Temp \t= 19\t\n")
         << QByteArray("  [ General ]\t\nAxis_Temp=20\nNominal_Length=1000\nUnits_Metric=false\n"
                       "Part_Temp=25.5\n");
+    QTest::newRow("another section of seven letters")
+        << QByteArray("[Generic]\nPart_Temp=1\n[General]\nPart_Temp=19\n")
+        << QByteArray("[Generic]\nPart_Temp=1\n[General]\nAxis_Temp=20\nNominal_Length=1000\n"
+                      "Units_Metric=false\nPart_Temp=25.5\n");
+    QTest::newRow("CRLF as the first line break, at the text's start")
+        << QByteArray("\r\n[General]\r\nPart_Temp=19\r\n")
+        << QByteArray("\r\n[General]\r\nAxis_Temp=20\r\nNominal_Length=1000\r\n"
+                      "Units_Metric=false\r\nPart_Temp=25.5\r\n");
+    QTest::newRow("LF first at the text's start, a lone CR after it")
+        << QByteArray("\nAxis_Temp=21\r; note\n")
+        << QByteArray("Nominal_Length=1000\nPart_Temp=25.5\nUnits_Metric=false\n\n"
+                      "Axis_Temp=21\r; note\n");
+    QTest::newRow("a backslash before another character")
+        << QByteArray("[General]\nNote=a\\x\nPart_Temp=19\n")
+        << QByteArray("[General]\nAxis_Temp=20\nNominal_Length=1000\nUnits_Metric=false\n"
+                      "Note=a\\x\nPart_Temp=25.5\n");
+    QTest::newRow("a backslash carries a line over an empty one only")
+        << QByteArray("[General]\nNote=a\\\n\nPart_Temp=19\n")
+        << QByteArray("[General]\nAxis_Temp=20\nNominal_Length=1000\nUnits_Metric=false\n"
+                      "Note=a\\\n\nPart_Temp=25.5\n");
+    QTest::newRow("a comment as the first byte, holding a quote")
+        << QByteArray("; \"quoted\nPart_Temp=19\n")
+        << QByteArray("Axis_Temp=20\nNominal_Length=1000\nUnits_Metric=false\n; \"quoted\n"
+                      "Part_Temp=25.5\n");
+    QTest::newRow("an empty line before a key")
+        << QByteArray("[General]\n\nPart_Temp=19\n")
+        << QByteArray("[General]\nAxis_Temp=20\nNominal_Length=1000\nUnits_Metric=false\n\n"
+                      "Part_Temp=25.5\n");
+    QTest::newRow("a line of blanks before a key")
+        << QByteArray("[General]\n   \nPart_Temp=19\n")
+        << QByteArray("[General]\nAxis_Temp=20\nNominal_Length=1000\nUnits_Metric=false\n   \n"
+                      "Part_Temp=25.5\n");
     // Lines longer than the few kilobytes the quick search for a line's end
     // looks through (4096 bytes), whose text past them reads like a key, in
     // texts of each line end and at the end of the text.
