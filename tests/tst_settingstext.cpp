@@ -177,6 +177,10 @@ void Test_Settings_Text::Merged_data()
         << QByteArray("; \"quoted\nPart_Temp=19\n")
         << QByteArray("Axis_Temp=20\nNominal_Length=1000\nUnits_Metric=false\n; \"quoted\n"
                       "Part_Temp=25.5\n");
+    QTest::newRow("a changed key as the first line")
+        << QByteArray("Part_Temp=19\n[Other]\nA=1\n")
+        << QByteArray("Axis_Temp=20\nNominal_Length=1000\nUnits_Metric=false\nPart_Temp=25.5\n"
+                      "[Other]\nA=1\n");
     QTest::newRow("an empty line before a key")
         << QByteArray("[General]\n\nPart_Temp=19\n")
         << QByteArray("[General]\nAxis_Temp=20\nNominal_Length=1000\nUnits_Metric=false\n\n"
@@ -213,6 +217,10 @@ void Test_Settings_Text::Merged()
     QFETCH(QByteArray, old);
     QFETCH(QByteArray, merged);
     QCOMPARE(Merged_Settings_Text(old, Entered, Defaults), merged);
+    // And the save's own merge finds every line it wrote as meant.
+    QByteArray checked;
+    QVERIFY(Merge_Settings_Text(old, Entered, Defaults, checked));
+    QCOMPARE(checked, merged);
 }
 
 void Test_Settings_Text::Read_As_Qt_Reads_data()
