@@ -120,7 +120,7 @@ private:
     // What each input field last committed, and what it gives back when
     // left with text it does not accept.
     Entry_Keeper *Entries;
-    bool Settings_Complete;
+    bool Settings_Complete = false;
     // The keys entered since the last save, the same value as before
     // included: an entry is written whatever another window saved since.
     QSet<QString> Entered_Keys;
