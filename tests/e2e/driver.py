@@ -677,11 +677,15 @@ class Wine_Prefix:
         self.unix_home = os.path.join(folder, "home")
         os.makedirs(self.unix_home)
         self.env = {"HOME": self.unix_home}
-        # The prefix, and the Wine settings the script runs Wine with.
+        # The prefix, and the Wine settings the script runs Wine with. Its
+        # template is the one cached for every case (in the cache of the
+        # user running the cases, not of the fresh home), made once.
+        cache = os.environ.get("NORVALE_CACHE") or os.path.join(os.path.expanduser("~"), ".cache", "norvale")
         result = subprocess.run(["bash", "-c", '. "$0"; norvale_fresh_prefix "$1" && norvale_profile'
                                  ' && printf "%s\\n" "$WINEPREFIX" "$WINEDEBUG" "$WINEDLLOVERRIDES"',
                                  WINE_PREFIX_SCRIPT, os.path.join(folder, "prefix")],
-                                env=dict(os.environ, **self.env), capture_output=True, text=True)
+                                env=dict(os.environ, NORVALE_CACHE=cache, **self.env), capture_output=True,
+                                text=True)
         check(result.returncode == 0, f"cannot make a Wine prefix: {result.stderr.strip()}")
         lines = result.stdout.splitlines()
         check(len(lines) == 4, f"unexpected output from {WINE_PREFIX_SCRIPT}: {result.stdout!r}")
