@@ -7,6 +7,8 @@
 #include <QLockFile>
 #include <QThread>
 
+#include <functional>
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -90,7 +92,10 @@ bool Leave_Lock_Of_Ended_Process(const QString &lock_path)
            WEXITSTATUS(status) == 0 && QFile::exists(lock_path);
 }
 
-bool Hold_Lock(const QString &lock_path, int milliseconds)
+// Starts `hold` in a child process of its own (Holder), which says through
+// `taken` whether it took the lock, then holds it as long as it holds;
+// true once the child has said it took it.
+bool Start_Holder(const std::function<void(const std::function<void(bool)> &taken)> &hold)
 {
     int ready[2];
     if (::pipe(ready) != 0)
@@ -98,12 +103,11 @@ bool Hold_Lock(const QString &lock_path, int milliseconds)
     Holder = ::fork();
     if (Holder == 0) {
         ::close(ready[0]);
-        QLockFile lock(lock_path);
-        const char taken = lock.tryLock(0) ? 1 : 0;
-        const ssize_t written = ::write(ready[1], &taken, 1);
-        static_cast<void>(written);
-        QThread::msleep(static_cast<unsigned long>(milliseconds));
-        lock.unlock();
+        hold([&ready](bool taken) {
+            const char byte = taken ? 1 : 0;
+            const ssize_t written = ::write(ready[1], &byte, 1);
+            static_cast<void>(written);
+        });
         ::_exit(0);
     }
     ::close(ready[1]);
@@ -113,11 +117,18 @@ bool Hold_Lock(const QString &lock_path, int milliseconds)
     return held;
 }
 
+bool Hold_Lock(const QString &lock_path, int milliseconds)
+{
+    return Start_Holder([&](const std::function<void(bool)> &taken) {
+        QLockFile lock(lock_path);
+        taken(lock.tryLock(0));
+        QThread::msleep(static_cast<unsigned long>(milliseconds));
+        lock.unlock();
+    });
+}
+
 bool Hold_Lock_In_Turn(const QString &lock_path, int holders, int milliseconds)
 {
-    int ready[2];
-    if (::pipe(ready) != 0)
-        return false;
     const QByteArray path = QFile::encodeName(lock_path);
     const auto take = [&path] {
         const int handle = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -127,13 +138,9 @@ bool Hold_Lock_In_Turn(const QString &lock_path, int holders, int milliseconds)
         }
         return handle;
     };
-    Holder = ::fork();
-    if (Holder == 0) {
-        ::close(ready[0]);
+    return Start_Holder([&](const std::function<void(bool)> &taken) {
         int held = take();
-        const char taken = held >= 0 ? 1 : 0;
-        const ssize_t written = ::write(ready[1], &taken, 1);
-        static_cast<void>(written);
+        taken(held >= 0);
         for (int holder = 1; held >= 0; ++holder) {
             QThread::msleep(static_cast<unsigned long>(milliseconds));
             ::unlink(path.constData());
@@ -141,13 +148,7 @@ bool Hold_Lock_In_Turn(const QString &lock_path, int holders, int milliseconds)
             ::close(held);
             held = next;
         }
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    char taken = 0;
-    const bool held = Holder > 0 && ::read(ready[0], &taken, 1) == 1 && taken == 1;
-    ::close(ready[0]);
-    return held;
+    });
 }
 
 void Wait_For_Holder()
