@@ -39,6 +39,7 @@ private slots:
     void Merged();
     void Read_As_Qt_Reads_data();
     void Read_As_Qt_Reads();
+    void Line_Break_Of_The_Text_Alone();
     void Value_Text_data();
     void Value_Text();
 };
@@ -153,6 +154,17 @@ void Test_Settings_Text::Merged_data()
         << QByteArray("  [ General ]\t\n\tPart_Temp \t= 19\t\n")
         << QByteArray("  [ General ]\t\nAxis_Temp=20\nNominal_Length=1000\nUnits_Metric=false\n"
                       "Part_Temp=25.5\n");
+    // QSettings takes a header only where spaces or tabs alone stand
+    // before its bracket; inside the brackets any blank goes.
+    QTest::newRow("a vertical tab or form feed before a bracket: no header")
+        << QByteArray("[Other]\nA=1\n\v[General]\nPart_Temp=19\n\f[General]\nAxis_Temp=21\n")
+        << QByteArray("[General]\nAxis_Temp=20\nNominal_Length=1000\nPart_Temp=25.5\n"
+                      "Units_Metric=false\n\n[Other]\nA=1\n\v[General]\nPart_Temp=19\n"
+                      "\f[General]\nAxis_Temp=21\n");
+    QTest::newRow("a vertical tab and a form feed around a header's name")
+        << QByteArray("[\vGeneral\f]\nPart_Temp=19\n")
+        << QByteArray("[\vGeneral\f]\nAxis_Temp=20\nNominal_Length=1000\nUnits_Metric=false\n"
+                      "Part_Temp=25.5\n");
     QTest::newRow("another section of seven letters")
         << QByteArray("[Generic]\nPart_Temp=1\n[General]\nPart_Temp=19\n")
         << QByteArray("[Generic]\nPart_Temp=1\n[General]\nAxis_Temp=20\nNominal_Length=1000\n"
@@ -257,6 +269,17 @@ void Test_Settings_Text::Read_As_Qt_Reads()
     for (auto it = Defaults.cbegin(); it != Defaults.cend(); ++it)
         if (!Entered.contains(it.key()) && !before.contains(it.key()))
             QCOMPARE(after.value(it.key()).toString(), it.value().toString());
+}
+
+void Test_Settings_Text::Line_Break_Of_The_Text_Alone()
+{
+    // A text that begins with its first line feed: the byte before it in
+    // memory, here a carriage return, is no part of its line break.
+    const QByteArray memory("\r\nPart_Temp=19\n");
+    const QByteArray text = QByteArray::fromRawData(memory.constData() + 1, memory.size() - 1);
+    QCOMPARE(
+        Merged_Settings_Text(text, Entered, Defaults),
+        QByteArray("Axis_Temp=20\nNominal_Length=1000\nUnits_Metric=false\n\nPart_Temp=25.5\n"));
 }
 
 void Test_Settings_Text::Value_Text_data()

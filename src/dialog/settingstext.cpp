@@ -47,6 +47,13 @@ bool Is_Blank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// What QSettings passes over before a line's header or key: a line that
+// begins with any other blank ("\v[General]") is no header.
+bool Is_Space_Or_Tab(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
 // Moves the ends of a part of the text past the blanks at them.
 void Trim(const char *data, int &begin, int &end)
 {
@@ -137,7 +144,7 @@ bool Next_Line(const QByteArray &text, int at, Ini_Line &line, bool keys_wanted 
     if (line.Next < text.size() && data[line.Next] == '\n')
         ++line.Next;
     int begin = at;
-    while (begin < line.End && Is_Blank(data[begin]))
+    while (begin < line.End && Is_Space_Or_Tab(data[begin]))
         ++begin;
     const bool header = begin < line.End && data[begin] == '[';
     if (!header && !keys_wanted)
