@@ -120,6 +120,7 @@ private slots:
     void Pending_Message_Files_data();
     void Pending_Message_Files();
     void Pending_Message_Kept_Until_Answered();
+    void Pending_Message_Of_Another_Window_Left();
     void Pending_Message_Not_Through_Link();
     void Pending_Message_Link_Not_Removable();
 
@@ -1754,6 +1755,27 @@ void Test_Settings::Pending_Message_Kept_Until_Answered()
         QTRY_VERIFY(!QFileInfo::exists(path));
         dialog.close();
     }
+}
+
+void Test_Settings::Pending_Message_Of_Another_Window_Left()
+{
+    // A note another window keeps for the next start while this one runs
+    // (its session's save failed) is that window's to take: this window's
+    // saves and its close leave it.
+    const QString path = Home->Settings_Path();
+    Write_File(path, "[General]\nPart_Temp=19\n");
+    TNorvale dialog;
+    QVERIFY(Show_Active(dialog));
+    QVERIFY(Keep_Pending_Message(Home->Settings_Folder(), "Kept by another window."));
+    Type_Into(Edit_At(dialog, "Part_Temp_Edit"), "25.5");
+    QTRY_COMPARE_WITH_TIMEOUT(Settings_Value(path, "Part_Temp"), QString("25.5"), 15000);
+    // Saved after the first save has ended.
+    Type_Into(Edit_At(dialog, "Axis_Temp_Edit"), "21");
+    QTRY_COMPARE_WITH_TIMEOUT(Settings_Value(path, "Axis_Temp"), QString("21"), 15000);
+    QCOMPARE(Read_Pending_Message(Home->Settings_Folder()), QString("Kept by another window."));
+    QCOMPARE(Exit_Code_Of_Close(dialog), 0);
+    QCOMPARE(Read_Pending_Message(Home->Settings_Folder()), QString("Kept by another window."));
+    QCOMPARE(Messages->Take(), QStringList());
 }
 
 void Test_Settings::Pending_Message_Not_Through_Link()

@@ -63,6 +63,7 @@ private:
     Save_Outcome Save_Changes();
     void Save_Now();
     void Save_For_Session();
+    void Forget_Kept_Message();
     void Report_Not_Saved(const QString &reason);
     void Report_Not_Kept(const QString &text);
     void Report_Earlier_Failure();

@@ -147,9 +147,8 @@ void TNorvale::Saved_In_Background()
     if (outcome.Result == Save_Outcome::Failed) {
         Save_After = false;
         Save_Soon->Retry();
-    } else if (outcome.Result == Save_Outcome::Saved && Message_Kept) {
-        Take_Pending_Message(Settings_Location.Folder);
-        Message_Kept = false;
+    } else if (outcome.Result == Save_Outcome::Saved) {
+        Forget_Kept_Message();
     }
     if (Save_After) {
         Save_After = false;
@@ -163,7 +162,7 @@ void TNorvale::Save_For_Session()
     // it would be, and the whole run saved now. A failure is said by the
     // close, which saves again; but the system may end the program without
     // one (Windows does, soon after a sign-out's save), so it is also kept
-    // for the next start until then.
+    // for the next start until then, or until a later save succeeds.
     Entries->Finish_Editing(this);
     Save_Soon->Stop();
     if (Settings_Location.State != Settings_Place::Usable)
@@ -173,6 +172,18 @@ void TNorvale::Save_For_Session()
         Message_Kept = Keep_Pending_Message(
             Settings_Location.Folder,
             Not_Saved_Text(Settings_Location.Path, outcome.Reason, Save_Time::Last_End));
+    else if (outcome.Result == Save_Outcome::Saved)
+        Forget_Kept_Message();
+}
+
+void TNorvale::Forget_Kept_Message()
+{
+    // Only a note this window kept: another window's is that window's to
+    // take.
+    if (!Message_Kept)
+        return;
+    Take_Pending_Message(Settings_Location.Folder);
+    Message_Kept = false;
 }
 
 void TNorvale::closeEvent(QCloseEvent *event)
@@ -185,10 +196,7 @@ void TNorvale::closeEvent(QCloseEvent *event)
         const Save_Outcome outcome = Save_Changes();
         // What a session's save kept for the next start is said now, or
         // kept anew, or no longer true.
-        if (Message_Kept) {
-            Take_Pending_Message(Settings_Location.Folder);
-            Message_Kept = false;
-        }
+        Forget_Kept_Message();
         if (outcome.Result == Save_Outcome::Failed)
             Report_Not_Saved(outcome.Reason);
     } else if (Settings_Location.State == Settings_Place::Unusable && !Ended_By_System()) {

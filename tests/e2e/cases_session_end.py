@@ -67,12 +67,15 @@ class Session_Manager:
         self.session.run(["xdotool", "mousemove", "--window", dialog, "57", "137", "click", "1"])
         self.session.wait_for(lambda: not self.find(f"^{title}$"), f"xsm's {title} dialog stayed open")
 
-    def checkpoint(self, session_name):
+    def checkpoint(self, session_name=None):
+        """A checkpoint; the first names the session, and is done when xsm
+        names its window after it. A later one keeps the name: its caller
+        waits for what the programs do."""
         self.session.run(["xdotool", "windowactivate", "--sync", self.window])
         self.session.run(["xdotool", "mousemove", "--window", self.window, "40", "50", "click", "1"])
         self.confirm("Checkpoint", session_name)
-        # Done when xsm names its window after the session.
-        self.session.wait_for(lambda: self.find(f"^xsm: {session_name}$"), "the checkpoint did not finish")
+        if session_name:
+            self.session.wait_for(lambda: self.find(f"^xsm: {session_name}$"), "the checkpoint did not finish")
 
     def window_under(self, x, y):
         self.session.run(["xdotool", "mousemove", str(x), str(y)])
@@ -181,6 +184,49 @@ def case_session_manager_failed_save_then_close(ctx):
     app.close_window()
     check(not os.path.exists(note), "the checkpoint's message stayed after the close saved")
     check_settings(ctx.home, True, dict(DEFAULT_VALUES, Part_Temp=25.0, Nominal_Length=500.0))
+
+
+@linux_only("X session management (XSMP), which Windows programs do not speak")
+def case_session_manager_saved_after_failed(ctx):
+    # A checkpoint that saves after one that could not: the message kept
+    # for a next start goes, and its save is the run's last, so that a save
+    # another window makes after it stands through a close with nothing new.
+    app, manager, path, note = failed_checkpoint(ctx)
+    os.chmod(path, 0o644)
+    manager.checkpoint()
+    ctx.session.wait_for(lambda: not os.path.exists(note),
+                         "the failed checkpoint's message stayed after a checkpoint saved")
+    check_settings(ctx.home, True, dict(DEFAULT_VALUES, Part_Temp=25.0, Nominal_Length=500.0))
+    saved_elsewhere(path, "Nominal_Length=500", "Nominal_Length=600")
+    app.close_window()
+    check_settings(ctx.home, True, dict(DEFAULT_VALUES, Part_Temp=25.0, Nominal_Length=600.0))
+
+
+@linux_only("X session management (XSMP), which Windows programs do not speak")
+def case_session_manager_note_of_another_window(ctx):
+    # Once a save has made this window's kept message untrue, a message
+    # another window keeps later is that window's: this one's close leaves
+    # it for the next start.
+    app, _, path, note = failed_checkpoint(ctx)
+    os.chmod(path, 0o644)
+    app.activate()
+    app.enter("length", "600")
+    ctx.session.wait_for(lambda: not os.path.exists(note),
+                         "the checkpoint's message stayed after a save that succeeded")
+    with open(note, "w", encoding="utf-8") as file:
+        file.write("Kept by another window.")
+    app.close_window()
+    check(os.path.isfile(note), "the close took another window's message")
+    check_settings(ctx.home, True, dict(DEFAULT_VALUES, Part_Temp=25.0, Nominal_Length=600.0))
+
+
+def saved_elsewhere(path, line, replacement):
+    """The settings file as another window saves it: one line changed."""
+    with open(path, encoding="utf-8") as file:
+        text = file.read()
+    check(line in text, f"no line {line!r} in {text!r}")
+    with open(path, "w", encoding="utf-8") as file:
+        file.write(text.replace(line, replacement))
 
 
 @wine_only("Windows' end of a session, as wineboot --end-session brings it about")
