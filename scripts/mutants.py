@@ -27,7 +27,11 @@ Survivors listed in tests/mutants-equivalent.txt, with the reason they can
 change nothing observable, are reported as equivalent. An entry names its
 mutant by file, change and the text around it (the "in:" line the report
 gives each survivor), not by line and column, so that it holds when lines
-move; an entry whose text is gone is reported as stale on a whole run.
+move; an entry whose text is gone is reported as stale on a whole run. A
+listed mutant is not judged again (it would run every test that executes
+its lines, on both builds, only to survive them), unless
+--judge-equivalents asks for it or its entry names more than one mutant
+(the same text in several places), which are all judged.
 """
 import argparse
 import concurrent.futures
@@ -950,6 +954,8 @@ def main():
                         help="with --list: read the compile flags from this configured build of the "
                              "checkout (its compile_commands.json)")
     parser.add_argument("--out", default=os.path.join(ROOT, "build-mutants"))
+    parser.add_argument("--judge-equivalents", action="store_true",
+                        help="judge the mutants tests/mutants-equivalent.txt lists too, as any other")
     parser.add_argument("--check-equivalents", action="store_true",
                         help="only check that every entry of tests/mutants-equivalent.txt still "
                              "names text in its file, and stop")
@@ -1070,6 +1076,15 @@ def main():
         file.write(json.dumps({"stamp": coverage["stamp"]}) + "\n")
         for key, (verdict, by) in results.items():
             file.write(json.dumps({"mutant": key, "verdict": verdict, "by": by}) + "\n")
+    # The mutants the list names one by one are equivalent without a run.
+    listed = equivalents()
+    named = {}
+    for mutant in mutants:
+        named[mutant.identity] = named.get(mutant.identity, 0) + 1
+    not_judged = set()
+    if not args.judge_equivalents:
+        not_judged = {mutant.key for mutant in mutants if named.get(mutant.identity) == 1 and
+                      mutant.identity in listed}
     free = list(workers)
     lock = threading.Lock()
 
@@ -1092,14 +1107,14 @@ def main():
         return verdict
 
     with concurrent.futures.ThreadPoolExecutor(len(workers)) as pool:
-        list(pool.map(judge, [mutant for mutant in mutants if mutant.key not in results]))
+        list(pool.map(judge, [mutant for mutant in mutants
+                              if mutant.key not in results and mutant.key not in not_judged]))
 
-    listed = equivalents()
     tally = {"killed": 0, "survived": 0, "equivalent": 0, "not compiled": 0}
     killers = {}
     lines = []
     for mutant in mutants:
-        verdict, by = results[mutant.key]
+        verdict, by = results.get(mutant.key, ("survived", None))
         if verdict == "survived" and mutant.identity in listed:
             verdict = "equivalent"
         tally[verdict] += 1
@@ -1121,7 +1136,8 @@ def main():
                  for name, change, context in listed if (name, change, context) not in found]
     minutes = (time.monotonic() - began) / 60
     summary = (f"{len(mutants)} mutants: {tally['killed']} killed, {tally['survived']} survived, "
-               f"{tally['equivalent']} equivalent (tests/mutants-equivalent.txt), "
+               f"{tally['equivalent']} equivalent (tests/mutants-equivalent.txt; "
+               f"{len(not_judged - set(results))} of them listed one by one and not run), "
                f"{tally['not compiled']} did not compile; {minutes:.1f} minutes "
                f"({(prepared - began) / 60:.1f} of them preparing), {len(workers)} workers of "
                f"{args.threads} jobs{', every test' if args.every_test else ''}")
