@@ -385,18 +385,41 @@ QStringList Folder_Entries(const QString &folder)
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+Fresh_Settings::Fresh_Settings(const QString &path)
+{
+    // An absent file has no copy, and reads as empty.
+    const QString copy = Folder.filePath(QStringLiteral("settings.ini"));
+    QFile::copy(path, copy);
+    Settings = std::make_unique<QSettings>(copy, QSettings::IniFormat);
+}
+
+QSettings *Fresh_Settings::operator->() const
+{
+    return Settings.get();
+}
+
 QString Settings_Value(const QString &path, const QString &key)
 {
-    QSettings settings(path, QSettings::IniFormat);
-    return settings.value(key).toString();
+    return Fresh_Settings(path)->value(key).toString();
 }
 
 void Write_Settings(const QString &path, const QVariantMap &values)
 {
-    QSettings settings(path, QSettings::IniFormat);
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        settings.setValue(it.key(), it.value());
-    settings.sync();
+    // Written in a copy and put back whole, so that what QSettings kept of
+    // the file before is never written over it.
+    QTemporaryDir folder;
+    const QString copy = folder.filePath(QStringLiteral("settings.ini"));
+    QFile::copy(path, copy);
+    {
+        QSettings settings(copy, QSettings::IniFormat);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            settings.setValue(it.key(), it.value());
+        settings.sync();
+    }
+    QFile written(copy);
+    if (!written.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(copy));
+    Write_File(path, written.readAll());
 }
 
 QVector<double> Saved_Values(TNorvale &dialog, const QString &settings_path)

@@ -4,6 +4,7 @@
 #include "inputfields.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QString>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -246,6 +247,21 @@ void Write_File(const QString &path, const QByteArray &contents);
 // Everything in a folder, hidden entries, FIFOs and devices included.
 QStringList Folder_Entries(const QString &folder);
 
+// The settings file as QSettings reads it now. QSettings keeps what it read
+// of a file for the rest of the process, and takes it as the file's while
+// the file's size and time (to the millisecond) stay the same: a file saved
+// again at the same size within that millisecond would read as it was
+// before. This reads a copy under a name the process has never read.
+class Fresh_Settings
+{
+public:
+    explicit Fresh_Settings(const QString &path);
+    QSettings *operator->() const;
+
+private:
+    QTemporaryDir Folder;
+    std::unique_ptr<QSettings> Settings;
+};
 // A value in the settings file, as text.
 QString Settings_Value(const QString &path, const QString &key);
 // Writes the given keys to the settings file, as a previous run would.

@@ -200,8 +200,8 @@ void Test_Save_Failures::Close_And_Check(const QByteArray &old, const QString &r
     QVERIFY(Messages->Take().isEmpty());
     QCOMPARE(Settings_Value(path, "Part_Temp"), QString("25.5"));
     QCOMPARE(Settings_Value(path, "Nominal_Length"), QString("250"));
-    QSettings saved(path, QSettings::IniFormat);
-    QCOMPARE(saved.value("Window/Geometry").toStringList(), (QStringList{"1", "2", "3"}));
+    Fresh_Settings saved(path);
+    QCOMPARE(saved->value("Window/Geometry").toStringList(), (QStringList{"1", "2", "3"}));
 }
 
 void Test_Save_Failures::Failing_Calls_data()
@@ -388,12 +388,12 @@ void Test_Save_Failures::Cut_Anywhere()
             ++kept;
         } else {
             QVERIFY2(messages.isEmpty(), qPrintable(at + ": " + messages.join(' ')));
-            QSettings settings(path, QSettings::IniFormat);
-            QVERIFY2(settings.status() == QSettings::NoError, qPrintable(at));
-            QCOMPARE(settings.value("Part_Temp").toString(), QString("25.5"));
-            QCOMPARE(settings.value("Units_Metric").toString(), QString("true"));
-            QCOMPARE(settings.value("Nominal_Length").toString(), QString("250"));
-            QCOMPARE(settings.value("Axis_CTE").toString(), QString("12"));
+            Fresh_Settings settings(path);
+            QVERIFY2(settings->status() == QSettings::NoError, qPrintable(at));
+            QCOMPARE(settings->value("Part_Temp").toString(), QString("25.5"));
+            QCOMPARE(settings->value("Units_Metric").toString(), QString("true"));
+            QCOMPARE(settings->value("Nominal_Length").toString(), QString("250"));
+            QCOMPARE(settings->value("Axis_CTE").toString(), QString("12"));
             ++saved;
         }
         QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});

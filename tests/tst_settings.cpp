@@ -59,6 +59,7 @@ class Test_Settings : public Fresh_Home_Test
     Q_OBJECT
 
 private slots:
+    void Read_As_The_File_Is_Now();
     void First_Start();
     void Imperial_Run_Saved_In_Metric();
     void Loaded_Values_data();
@@ -130,6 +131,19 @@ private:
     void Enter_And_Close_In_Home(QString &message);
 };
 
+void Test_Settings::Read_As_The_File_Is_Now()
+{
+    // What these tests read of the settings file is the file as it is now,
+    // not what QSettings kept of it: the same size, saved again at once.
+    const QString path = Home->Settings_Path();
+    for (int round = 0; round < 100; ++round) {
+        Write_File(path, "[General]\nPart_Temp=25.5\n");
+        QCOMPARE(Settings_Value(path, "Part_Temp"), QString("25.5"));
+        Write_File(path, "[General]\nPart_Temp=26.5\n");
+        QCOMPARE(Settings_Value(path, "Part_Temp"), QString("26.5"));
+    }
+}
+
 void Test_Settings::First_Start()
 {
     QVERIFY(!QFileInfo::exists(Home->Settings_Folder()));
@@ -145,16 +159,16 @@ void Test_Settings::First_Start()
     QCOMPARE(Home->Added_Entries(), QStringList{".Norvale"});
     QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
 
-    QSettings saved(Home->Settings_Path(), QSettings::IniFormat);
-    QCOMPARE(saved.childGroups(), QStringList());
+    Fresh_Settings saved(Home->Settings_Path());
+    QCOMPARE(saved->childGroups(), QStringList());
     // The unit choice and one key for each input, nothing else.
-    QCOMPARE(saved.allKeys().size(), 1 + Input_Count);
-    QCOMPARE(saved.value("Units_Metric").toString(), QString("true"));
-    QCOMPARE(saved.value("Axis_Temp").toString(), QString("20"));
-    QCOMPARE(saved.value("Axis_CTE").toString(), QString("10"));
-    QCOMPARE(saved.value("Part_Temp").toString(), QString("20"));
-    QCOMPARE(saved.value("Part_CTE").toString(), QString("11.5"));
-    QCOMPARE(saved.value("Nominal_Length").toString(), QString("1000"));
+    QCOMPARE(saved->allKeys().size(), 1 + Input_Count);
+    QCOMPARE(saved->value("Units_Metric").toString(), QString("true"));
+    QCOMPARE(saved->value("Axis_Temp").toString(), QString("20"));
+    QCOMPARE(saved->value("Axis_CTE").toString(), QString("10"));
+    QCOMPARE(saved->value("Part_Temp").toString(), QString("20"));
+    QCOMPARE(saved->value("Part_CTE").toString(), QString("11.5"));
+    QCOMPARE(saved->value("Nominal_Length").toString(), QString("1000"));
 }
 
 void Test_Settings::Imperial_Run_Saved_In_Metric()
@@ -581,14 +595,14 @@ void Test_Settings::Two_Windows()
     first.close();
     second.close();
 
-    QSettings saved(Home->Settings_Path(), QSettings::IniFormat);
-    QCOMPARE(saved.value("Part_Temp").toDouble(), 25.0);
-    QCOMPARE(saved.value("Nominal_Length").toDouble(), 500.0);
-    QCOMPARE(saved.value("Units_Metric").toString(), QString("false"));
-    QCOMPARE(saved.value("Axis_Temp").toDouble(), 21.0);
-    QCOMPARE(saved.value("Geometry").toString(), QString("1,2,3"));
+    Fresh_Settings saved(Home->Settings_Path());
+    QCOMPARE(saved->value("Part_Temp").toDouble(), 25.0);
+    QCOMPARE(saved->value("Nominal_Length").toDouble(), 500.0);
+    QCOMPARE(saved->value("Units_Metric").toString(), QString("false"));
+    QCOMPARE(saved->value("Axis_Temp").toDouble(), 21.0);
+    QCOMPARE(saved->value("Geometry").toString(), QString("1,2,3"));
     // Besides the unit choice and the inputs, only the other program's key.
-    QCOMPARE(saved.allKeys().size(), 2 + Input_Count);
+    QCOMPARE(saved->allKeys().size(), 2 + Input_Count);
 }
 
 void Test_Settings::Newest_Entry_Wins_data()
@@ -714,14 +728,14 @@ void Test_Settings::Unchanged_Keys_Left_As_Found()
         QTest::keyClick(Edit_At(dialog, "Axis_Temp_Edit"), Qt::Key_Tab);
         dialog.close();
     }
-    QSettings saved(Home->Settings_Path(), QSettings::IniFormat);
-    QCOMPARE(saved.value("Units_Metric").toString(), QString("yes"));
-    QCOMPARE(saved.value("Axis_Temp").toString(), QString("20.000"));
-    QCOMPARE(saved.value("Axis_CTE").toString(), QString("7"));
-    QCOMPARE(saved.value("Part_CTE").toString(), QString("150"));
-    QCOMPARE(saved.value("Part_Temp").toString(), QString("20"));
-    QCOMPARE(saved.value("Nominal_Length").toString(), QString("1000"));
-    QCOMPARE(saved.value("Other/Key").toString(), QString("value"));
+    Fresh_Settings saved(Home->Settings_Path());
+    QCOMPARE(saved->value("Units_Metric").toString(), QString("yes"));
+    QCOMPARE(saved->value("Axis_Temp").toString(), QString("20.000"));
+    QCOMPARE(saved->value("Axis_CTE").toString(), QString("7"));
+    QCOMPARE(saved->value("Part_CTE").toString(), QString("150"));
+    QCOMPARE(saved->value("Part_Temp").toString(), QString("20"));
+    QCOMPARE(saved->value("Nominal_Length").toString(), QString("1000"));
+    QCOMPARE(saved->value("Other/Key").toString(), QString("value"));
     QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
 }
 
@@ -1150,9 +1164,9 @@ void Test_Settings::Saves_At_Once()
     if (failed < 0)
         QSKIP("no processes of the test's own on this platform");
     QCOMPARE(failed, 0);
-    QSettings saved(path, QSettings::IniFormat);
+    Fresh_Settings saved(path);
     for (int index = 0; index < count; ++index)
-        QCOMPARE(saved.value(QString("Key_%1").arg(index)).toString(), QString::number(index));
+        QCOMPARE(saved->value(QString("Key_%1").arg(index)).toString(), QString::number(index));
     QCOMPARE(Folder_Entries(Home->Settings_Folder()), QStringList{"settings.ini"});
 }
 
