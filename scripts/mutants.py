@@ -796,8 +796,7 @@ class Worker:
                     command = ["cmake", "--build", build, "--parallel", str(self.jobs)]
                     if wanted is not None:
                         command += ["--target", *sorted(wanted)]
-                    status, _ = run(command, build, 900)
-                    if status != 0:
+                    if not self.build(command, build):
                         return "not compiled", None
                     built |= wanted if wanted is not None else {"all"}
                 units = {}
@@ -811,11 +810,24 @@ class Worker:
             # No test runs its code: whether it compiles is still judged,
             # on its own object where the build names one.
             objects = self.objects_of(build, path)
-            status, _ = run(["cmake", "--build", build, "--parallel", str(self.jobs)] + (
-                ["--target", *objects] if objects else []), build, 900)
-            if status != 0:
+            if not self.build(["cmake", "--build", build, "--parallel", str(self.jobs)] + (
+                    ["--target", *objects] if objects else []), build):
                 return "not compiled", None
         return "survived", None
+
+    @staticmethod
+    def build(command, build):
+        """Whether the mutant's tree builds. A failed build is tried once
+        more a little later: a compiler the system ended (short of memory
+        while the workers' tests read large files at once) is no verdict on
+        the mutant."""
+        for attempt in range(2):
+            if attempt:
+                time.sleep(10)
+            status, _ = run(command, build, 900)
+            if status == 0:
+                return True
+        return False
 
     def objects_of(self, build, path):
         """The object files the build compiles a source into."""
