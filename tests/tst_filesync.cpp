@@ -311,6 +311,11 @@ void Test_File_Sync::Read_Back_data()
     QTest::newRow("large, last byte changed") << large << large - 1 << 0 << false;
     QTest::newRow("large, a byte more") << large << -1 << 1 << false;
     QTest::newRow("large, a byte less") << large << -1 << -1 << false;
+    // Whole pieces: the last one read ends where the written bytes do, and
+    // only a further read sees whether the file goes on.
+    const int whole_pieces = 8 * 1024 * 1024;
+    QTest::newRow("whole pieces, as written") << whole_pieces << -1 << 0 << true;
+    QTest::newRow("whole pieces, a byte more") << whole_pieces << -1 << 1 << false;
 }
 
 void Test_File_Sync::Read_Back()
