@@ -4,6 +4,7 @@
 // descriptor 0 free, as in a program started with its input closed. Run
 // with the fail shim preloaded (ctest does), which counts reads and fails
 // a folder's sync on request.
+#include "failshim/failshimtest.h"
 #include "testsupport.h"
 
 #include "filesync.h"
@@ -15,20 +16,11 @@
 
 #include <cerrno>
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-template<typename Function>
-Function Shim(const char *name)
-{
-    return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
-}
-
-const char *const Shim_Missing = "run with LD_PRELOAD naming the fail shim (ctest does)";
 
 // Bytes that differ from one place to the next, so that a piece read into
 // the wrong place shows.
@@ -43,12 +35,6 @@ QByteArray Pattern(int size)
 bool Descriptor_Open(int fd)
 {
     return ::fcntl(fd, F_GETFD) != -1;
-}
-
-// The descriptors this process has open.
-int Open_Descriptors()
-{
-    return QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size();
 }
 
 // Closes descriptor 0 for as long as it lives, so that the next file
@@ -188,8 +174,7 @@ void Test_File_Sync::Largest_File()
 void Test_File_Sync::Read_Failure_Closes()
 {
     // A read that fails says why and leaves the file closed.
-    using Fail_Function = void (*)(const char *, int, const char *, long);
-    const auto fail = Shim<Fail_Function>("norvale_fail");
+    const Fail_Function fail = Fail_Shim();
     QVERIFY2(fail, Shim_Missing);
     const QString path = Home->Path() + "/unreadable.ini";
     Write_File(path, Pattern(100));
@@ -209,8 +194,7 @@ void Test_File_Sync::Interrupted_Reads()
 {
     // A read interrupted by a signal is tried again, and the file's end
     // read after it ends the reading: errno still says EINTR then.
-    using Fail_Function = void (*)(const char *, int, const char *, long);
-    const auto fail = Shim<Fail_Function>("norvale_fail");
+    const Fail_Function fail = Fail_Shim();
     QVERIFY2(fail, Shim_Missing);
     const QString path = Home->Path() + "/whole.ini";
     const QByteArray data = Pattern(100);
@@ -407,8 +391,7 @@ void Test_File_Sync::Descriptor_Zero()
 
 void Test_File_Sync::Folder_Sync_Fails_On_Descriptor_Zero()
 {
-    using Fail_Function = void (*)(const char *, int, const char *, long);
-    const auto fail = Shim<Fail_Function>("norvale_fail");
+    const Fail_Function fail = Fail_Shim();
     QVERIFY2(fail, Shim_Missing);
     const QString folder = Home->Path() + "/zero";
     QVERIFY(QDir().mkpath(folder));

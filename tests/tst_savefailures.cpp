@@ -3,6 +3,7 @@
 // The failures come from a preloaded shim (failshim/) and, where the
 // machine allows a private mount namespace, from a real tiny disk and a
 // read-only folder (in-small-disk.sh).
+#include "failshim/failshimtest.h"
 #include "testsupport.h"
 
 #include "pendingmessage.h"
@@ -19,33 +20,15 @@
 #include <algorithm>
 #include <cerrno>
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// One of the fail shim's functions, found by its name; null where the shim
-// is not preloaded.
-template<typename Function>
-Function Shim(const char *name)
-{
-    return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
-}
-
 // A close's own save on the slowed folder: its lock, its look at the
 // file, the file written, synced, read back and renamed, the folder
 // synced; with room for a save the close stopped, not for a whole one.
 const long Close_Calls_At_Most = 35;
-const char *const Shim_Missing = "run with LD_PRELOAD naming the fail shim (ctest does)";
-
-using Fail_Function = void (*)(const char *, int, const char *, long);
-
-Fail_Function Fail_Shim()
-{
-    return Shim<Fail_Function>("norvale_fail");
-}
-
 // The shim's record of the writes, syncs and renames of files whose path
 // contains a text, one event a line: "write PATH", "sync PATH",
 // "rename FROM TO".
@@ -88,14 +71,6 @@ QByteArray Contents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-// The descriptors this process has open now.
-int Open_Descriptors()
-{
-    return QDir("/proc/self/fd")
-        .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
-        .size();
 }
 
 } // namespace
