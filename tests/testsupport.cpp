@@ -407,18 +407,13 @@ void Write_Settings(const QString &path, const QVariantMap &values)
 {
     // Written in a copy and put back whole, so that what QSettings kept of
     // the file before is never written over it.
-    QTemporaryDir folder;
-    const QString copy = folder.filePath(QStringLiteral("settings.ini"));
-    QFile::copy(path, copy);
-    {
-        QSettings settings(copy, QSettings::IniFormat);
-        for (auto it = values.cbegin(); it != values.cend(); ++it)
-            settings.setValue(it.key(), it.value());
-        settings.sync();
-    }
-    QFile written(copy);
+    const Fresh_Settings copy(path);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        copy->setValue(it.key(), it.value());
+    copy->sync();
+    QFile written(copy->fileName());
     if (!written.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(copy));
+        qFatal("cannot read %s", qPrintable(written.fileName()));
     Write_File(path, written.readAll());
 }
 
